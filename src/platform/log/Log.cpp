@@ -1,0 +1,86 @@
+#include "platform/log/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace qwlog {
+namespace {
+
+std::function<void(std::string_view)>& sink() {
+    static std::function<void(std::string_view)> instance;
+    return instance;
+}
+
+std::string vformat(const char* fmt, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (needed <= 0) {
+        return {};
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), fmt, args);
+    return std::string(buffer.data(), static_cast<std::size_t>(needed));
+}
+
+std::string_view mark(Kind kind) {
+    switch (kind) {
+    case Kind::Entry:
+        return "####";
+    case Kind::Info:
+        return "****";
+    case Kind::Failure:
+        return "!!!!";
+    }
+    return "####";
+}
+
+}  // namespace
+
+std::string framed(Kind kind, std::initializer_list<std::string_view> parts) {
+    std::string line(mark(kind));
+    line += ' ';
+    bool first = true;
+    for (std::string_view part : parts) {
+        if (!first) {
+            line += " - ";
+        }
+        line += part;
+        first = false;
+    }
+    line += ' ';
+    line += mark(kind);
+    line += '\n';
+    return line;
+}
+
+std::string format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = vformat(fmt, args);
+    va_end(args);
+    return text;
+}
+
+void writeLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    if (sink()) {
+        sink()(line);
+    }
+}
+
+void always(std::string_view text) { writeLine(text); }
+
+void alwaysf(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = vformat(fmt, args);
+    va_end(args);
+    writeLine(text);
+}
+
+void setSinkForTests(std::function<void(std::string_view)> newSink) { sink() = std::move(newSink); }
+
+}  // namespace qwlog

@@ -1,0 +1,55 @@
+#include <cstdio>
+#include <thread>
+
+#include "platform/log/Log.h"
+#include "platform/seams/Alert.h"
+#include "platform/seams/Assertion.h"
+#include "platform/seams/Sleeper.h"
+
+namespace seams {
+namespace {
+
+AlertPresenter* g_alertPresenter = nullptr;
+Sleeper* g_sleeper = nullptr;
+
+std::function<void(const AssertionFailure&)>& assertionObserver() {
+    static std::function<void(const AssertionFailure&)> observer;
+    return observer;
+}
+
+}  // namespace
+
+void setAlertPresenter(AlertPresenter* presenter) { g_alertPresenter = presenter; }
+
+void runModalAlert(const AlertText& alert) {
+    if (g_alertPresenter != nullptr) {
+        g_alertPresenter->runModal(alert);
+        return;
+    }
+    qwlog::always(qwlog::format("Alert: %s - %s\n", alert.message.c_str(), alert.informative.c_str()));
+}
+
+void setSleeper(Sleeper* sleeper) { g_sleeper = sleeper; }
+
+void sleepFor(std::chrono::milliseconds duration) {
+    if (g_sleeper != nullptr) {
+        g_sleeper->sleepFor(duration);
+        return;
+    }
+    std::this_thread::sleep_for(duration);
+}
+
+void handleFailureInMethod(const AssertionFailure& failure) {
+    qwlog::always(qwlog::format("*** Assertion failure in %s, %s:%d\n%s (%s)\n", failure.method.c_str(),
+                                failure.file.c_str(), failure.lineNumber, failure.description.c_str(),
+                                failure.object.c_str()));
+    if (assertionObserver()) {
+        assertionObserver()(failure);
+    }
+}
+
+void setAssertionObserverForTests(std::function<void(const AssertionFailure&)> observer) {
+    assertionObserver() = std::move(observer);
+}
+
+}  // namespace seams

@@ -1,0 +1,19 @@
+#pragma once
+// The blocking wait of a scan. Real runs block the calling thread; the window
+// toolkit replaces it with a wait that keeps the window painted, and tests with
+// one that only records the request.
+#include <chrono>
+
+namespace seams {
+
+class Sleeper {
+public:
+    virtual ~Sleeper() = default;
+    virtual void sleepFor(std::chrono::milliseconds duration) = 0;
+};
+
+// Installs the sleeper (not owned); nullptr restores the plain thread sleep.
+void setSleeper(Sleeper* sleeper);
+void sleepFor(std::chrono::milliseconds duration);
+
+}  // namespace seams
