@@ -1,0 +1,16 @@
+#pragma once
+// Shows the plain layers' alerts as warning message boxes with one "OK" button,
+// run application-modal.
+#include "platform/seams/Alert.h"
+
+namespace toolkit {
+
+class MessageBoxAlertPresenter final : public seams::AlertPresenter {
+public:
+    void runModal(const seams::AlertText& alert) override;
+};
+
+// Installs the message-box presenter for the life of the process.
+void installMessageBoxAlerts();
+
+}  // namespace toolkit

@@ -1,0 +1,60 @@
+#include "platform/toolkit/ScriptedResponder.h"
+
+#include <QDialog>
+#include <optional>
+
+namespace toolkit {
+namespace {
+ScriptedResponder* g_current = nullptr;
+}
+
+ScriptedResponder::ScriptedResponder() {
+    g_current = this;
+    seams::setAlertPresenter(this);
+    seams::setSleeper(this);
+}
+
+ScriptedResponder::~ScriptedResponder() {
+    if (g_current == this) {
+        g_current = nullptr;
+        seams::setAlertPresenter(nullptr);
+        seams::setSleeper(nullptr);
+    }
+}
+
+ScriptedResponder* ScriptedResponder::current() { return g_current; }
+
+void ScriptedResponder::expectSheet(SheetScript script) { scripts_.push_back(std::move(script)); }
+
+void ScriptedResponder::runModal(const seams::AlertText& alert) {
+    alerts.push_back(alert);
+    if (onAlert) {
+        onAlert(alert);
+    }
+}
+
+void ScriptedResponder::sleepFor(std::chrono::milliseconds duration) { waits.push_back(duration); }
+
+int ScriptedResponder::runSheet(QDialog& dialog) {
+    sheetTitles.push_back(dialog.objectName());
+    if (scripts_.empty()) {
+        ++unexpectedSheets;
+        return 0;
+    }
+    auto script = std::move(scripts_.front());
+    scripts_.pop_front();
+
+    std::optional<int> code;
+    auto connection = QObject::connect(&dialog, &QDialog::finished, [&code](int result) { code = result; });
+    dialog.show();
+    script(dialog);
+    QObject::disconnect(connection);
+    dialog.hide();
+    if (!code) {
+        ++sheetsLeftOpen;
+        return 0;
+    }
+    return *code == 1 ? 1 : 0;
+}
+
+}  // namespace toolkit
