@@ -71,6 +71,8 @@ struct BadEntryCase {
     EntryFault fault;
 };
 
+void PrintTo(const BadEntryCase& c, std::ostream* os) { *os << c.name; }
+
 class BadEntries : public ::testing::TestWithParam<BadEntryCase> {};
 
 TEST_P(BadEntries, EndTheWalkAtTheFirstBadEntry) {
