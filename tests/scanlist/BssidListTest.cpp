@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ScriptedDriver.h"
+#include "adapter/ByteCursor.h"
+#include "adapter/Oids.h"
+#include "adapter/QW7100Access.h"
+#include "adapter/RecordIo.h"
+#include "platform/seams/Sleeper.h"
+#include "shell/state/SharedState.h"
+
+using namespace scanlist;
+
+namespace {
+
+struct RecordingSleeper final : seams::Sleeper {
+    void sleepFor(std::chrono::milliseconds duration) override { waits.push_back(duration); }
+    std::vector<std::chrono::milliseconds> waits;
+};
+
+class ScanListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSharedStateForTests();
+        seams::setSleeper(&sleeper);
+        registration.emplace(kDriverClassName, driver);
+    }
+    void TearDown() override {
+        seams::setSleeper(nullptr);
+        registration.reset();
+        EXPECT_EQ(iokit::liveHandleCount(), 0u);
+        ResetSharedStateForTests();
+    }
+
+    void firstChunk(std::vector<std::byte> bytes) { driver->state().queued[OID_802_11_BSSID_LIST].push_back({bytes}); }
+    void nextChunk(std::vector<std::byte> bytes, iokit::kern_return_t result = iokit::kIOReturnSuccess) {
+        driver->state().queued[OID_PRIV_BSSID_LIST_NEXT].push_back({std::move(bytes), result});
+    }
+
+    // The tags of the stored entries in list order, checking that each entry
+    // follows the one before directly and that nothing but zeros follows the last.
+    std::vector<int> storedTags() {
+        std::vector<int> tags;
+        BssidListCursor cursor(G_pBssidList.bytes());
+        std::size_t end = BssidListCursor::kHeaderBytes;
+        while (auto e = cursor.next()) {
+            EXPECT_EQ(e->bytes.data(), G_pBssidList.bytes().data() + end) << "a gap before entry " << tags.size();
+            end += e->bytes.size();
+            tags.push_back(e->fixed.MacAddress[5]);
+        }
+        EXPECT_EQ(cursor.fault(), EntryFault::None);
+        EXPECT_EQ(cursor.taken(), G_pBssidList.numberOfItems());
+        for (std::size_t i = end; i < G_pBssidList.bytes().size(); ++i) {
+            if (G_pBssidList.bytes()[i] != std::byte{0}) {
+                ADD_FAILURE() << "byte " << i << " after the last entry is not zero";
+                break;
+            }
+        }
+        return tags;
+    }
+
+    std::shared_ptr<ScriptedDriver> driver = std::make_shared<ScriptedDriver>();
+    std::optional<iokit::ServiceRegistration> registration;
+    RecordingSleeper sleeper;
+    QW7100Access access;
+};
+
+TEST_F(ScanListTest, ChunksOfThreeTwoAndOneJoinInDriverOrder) {
+    // Entries of different lengths: each must be copied with exactly its own.
+    firstChunk(chunk({entry(150, 34, 1), entry(116, 0, 2), entry(300, 184, 3)}));
+    nextChunk(chunk({entry(121, 5, 4), entry(160, 44, 5)}));
+    nextChunk(chunk({entry(116, 0, 6)}));
+    access.QueryBssidList();
+
+    EXPECT_EQ(storedTags(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(G_pBssidList.numberOfItems(), 6u);
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), 3u);  // the third answers 0 bytes
+}
+
+TEST_F(ScanListTest, ANewRetrievalReplacesTheWholeList) {
+    firstChunk(chunk({entry(116, 0, 1), entry(116, 0, 2)}));
+    access.QueryBssidList();
+    firstChunk(chunk({entry(130, 14, 7)}));
+    access.QueryBssidList();
+    EXPECT_EQ(storedTags(), std::vector<int>{7});
+}
+
+TEST_F(ScanListTest, EndsWhenTheContinuationFailsOrTheCardIsGone) {
+    firstChunk(chunk({entry(116, 0, 1)}));
+    nextChunk(chunk({entry(116, 0, 2)}));
+    // The card goes while the first continuation is being answered.
+    driver->state().onCall = [this](std::uint32_t selector) {
+        if (selector == OID_PRIV_BSSID_LIST_NEXT) {
+            registration->failSelector(iokit::kAnySelector, iokit::kIOReturnNoDevice);
+        }
+    };
+    driver->state().otherwise[OID_PRIV_BSSID_LIST_NEXT] = {chunk({entry(116, 0, 9)})};
+    access.QueryBssidList();
+    EXPECT_EQ(storedTags(), (std::vector<int>{1, 2}));
+    // The next request is refused before it reaches the driver, and is the last.
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), 1u);
+}
+
+TEST_F(ScanListTest, AFailedFirstRequestLeavesAnEmptyList) {
+    driver->state().queued[OID_802_11_BSSID_LIST].push_back({chunk({entry(116, 0, 1)}), iokit::kIOReturnError});
+    access.QueryBssidList();
+    EXPECT_TRUE(G_pBssidList.exists());
+    EXPECT_TRUE(storedTags().empty());
+}
+
+// Each malformed entry ends its own chunk: the good entries before it are kept,
+// nothing from it or after it in that chunk is stored, and a chunk that brought
+// nothing ends the retrieval (no endless asking on a Length of 0).
+struct MalformedCase {
+    const char* name;
+    std::vector<std::byte> continuation;
+    std::vector<int> stored;
+    friend void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<std::byte> truncated(std::vector<std::byte> bytes, std::size_t drop) {
+    bytes.resize(bytes.size() - drop);
+    return bytes;
+}
+
+// The chunk with its first entry's Length overwritten.
+std::vector<std::byte> withLength(std::vector<std::byte> bytes, ULONG length) {
+    writeRecord(std::span(bytes), length, 4);
+    return bytes;
+}
+
+class MalformedEntry : public ScanListTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedEntry, EndsItsChunkAndKeepsWhatCameBefore) {
+    firstChunk(chunk({entry(116, 0, 1)}));
+    nextChunk(GetParam().continuation);
+    // Were the bad chunk not the end, this one would be asked for and stored.
+    nextChunk(chunk({entry(116, 0, 9)}));
+    access.QueryBssidList();
+    EXPECT_EQ(storedTags(), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScanList, MalformedEntry,
+    ::testing::Values(
+        MalformedCase{"GoodChunkForComparison", chunk({entry(116, 0, 2)}), {1, 2, 9}},
+        MalformedCase{"LengthBelowFixedPart", chunk({entry(116, 0, 2), entry(100, 0, 3), entry(116, 0, 4)}), {1, 2, 9}},
+        MalformedCase{"LengthZero", withLength(chunk({entry(116, 0, 2)}), 0), {1}},
+        MalformedCase{"IesPastLength", chunk({entry(116, 0, 2), entry(140, 25, 3)}), {1, 2, 9}},
+        MalformedCase{"EntryPastTheAnswer", truncated(chunk({entry(116, 0, 2), entry(200, 84, 3)}), 1), {1, 2, 9}},
+        MalformedCase{"MoreItemsClaimedThanSent", chunk({entry(116, 0, 2)}, 40), {1, 2, 9}},
+        MalformedCase{"CountWordCutsTheHeader", std::vector<std::byte>{std::byte{1}, std::byte{0}}, {1}}),
+    [](const ::testing::TestParamInfo<MalformedCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ScanListTest, ALengthOfZeroNeverLoops) {
+    firstChunk(chunk({entry(116, 0, 1)}));
+    driver->state().otherwise[OID_PRIV_BSSID_LIST_NEXT] = {withLength(chunk({entry(116, 0, 2)}), 0)};
+    access.QueryBssidList();
+    EXPECT_EQ(storedTags(), std::vector<int>{1});
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), 1u);
+}
+
+TEST_F(ScanListTest, TheListNeverGrowsPastItsEnd) {
+    // A driver that never says it is done: 4000-byte entries until the list is full.
+    firstChunk(chunk({entry(4000, 3884, 1)}));
+    driver->state().otherwise[OID_PRIV_BSSID_LIST_NEXT] = {chunk({entry(4000, 3884, 2)})};
+    access.QueryBssidList();
+    const std::size_t fitting = (BSSID_LIST_BYTES - 4) / 4000;  // 16
+    EXPECT_EQ(G_pBssidList.numberOfItems(), fitting);
+    EXPECT_EQ(storedTags().size(), fitting);
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), fitting);  // the one that did not fit ends it
+}
+
+TEST_F(ScanListTest, RescanAsksTheDriverThenWaitsThreeSecondsEvenWhenRefused) {
+    driver->state().otherwise[OID_802_11_BSSID_LIST_SCAN_AS_SET] = {{}, iokit::kIOReturnError};
+    access.RescanBssidList();
+    EXPECT_EQ(driver->state().selectors, std::vector<std::uint32_t>{0x0D81011A});
+    EXPECT_EQ(sleeper.waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+}
+
+TEST(SignalQuality, FollowsTheTwoSlopesAndClampsAtBothEnds) {
+    const std::vector<std::pair<LONG, unsigned>> cases = {
+        {10, 100}, {-50, 100}, {-51, 99}, {-60, 76}, {-70, 50}, {-79, 26}, {-80, 24},
+        {-81, 23}, {-85, 13},  {-89, 2},  {-90, 0},  {-91, 0},  {-200, 0},
+    };
+    for (auto [rssi, quality] : cases) {
+        EXPECT_EQ(QW7100Access::ConvertRssiToSignalQuality(rssi), quality) << "RSSI " << rssi;
+    }
+    // Whole middle range, as the pages show it.
+    const unsigned middle[] = {0,  2,  5,  7,  10, 13, 15, 18, 20, 23, 24, 26, 29, 31, 34, 37, 39, 42, 44, 47, 50,
+                               52, 55, 57, 60, 63, 65, 68, 70, 73, 76, 78, 81, 83, 86, 89, 91, 94, 96, 99};
+    for (LONG rssi = -90; rssi <= -51; ++rssi) {
+        EXPECT_EQ(QW7100Access::ConvertRssiToSignalQuality(rssi), middle[rssi + 90]) << "RSSI " << rssi;
+    }
+}
+
+}  // namespace
