@@ -1,0 +1,55 @@
+#pragma once
+// The link status page: whether the adapter is associated and with what,
+// refreshed every two seconds by its own timer.
+#include <QObject>
+#include <QPointer>
+
+#include "adapter/NdisTypes.h"
+#include "platform/toolkit/PaneTimer.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+class QW7100Access;
+struct LinkStatusColumn;
+namespace toolkit {
+class Nib;
+}
+
+class CurrentWirelessNetworkController final : public QObject {
+    Q_OBJECT
+public:
+    explicit CurrentWirelessNetworkController(QObject* parent = nullptr);  // init
+    ~CurrentWirelessNetworkController() override;
+
+    // The page's widgets, built from its .ui file; the pane puts them in its tab.
+    static QWidget* createView(QWidget* parent);
+
+    void connectOutlets(const toolkit::Nib& nib, QW7100Access& adapter);
+    void awakeFromNib();
+
+    void OnTimer();
+
+    toolkit::PaneTimer& refreshTimer() { return timer_; }
+    ULONG txCount() const { return TxCount; }
+    ULONG rxCount() const { return RxCount; }
+
+private:
+    void show(const LinkStatusColumn& column);
+
+    QPointer<QLabel> NetworkName;
+    QPointer<QLabel> NetworkType;
+    QPointer<QLabel> LinkState;
+    QPointer<QLabel> Channel;
+    QPointer<QProgressBar> SignalStrength;
+    QPointer<QLabel> AttachedState;
+    QPointer<QPushButton> ShowMyNetworks;
+    QPointer<QLabel> BSSID;
+    QW7100Access* Adapter = nullptr;
+    // Read when the page loads; kept, never shown.
+    ULONG TxCount = 0;
+    ULONG RxCount = 0;
+
+    toolkit::PaneTimer timer_;
+};
