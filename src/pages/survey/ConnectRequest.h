@@ -1,0 +1,28 @@
+#pragma once
+// Joining a network of the survey list: what the entry asks of the user, and
+// the full-connection request built from the entry and the received settings.
+#include <optional>
+#include <string>
+
+#include "adapter/ByteCursor.h"
+#include "pages/survey/ConnectSettings.h"
+#include "pages/survey/ConnectionRequest.h"
+
+struct ConnectPlan {
+    std::string encryption;  // the row's encryption text
+    unsigned wpaKind = 0;    // IsItemWPA: 0 none, 1 WPA/802.1X, 2 WPA-PSK, 3 WPA-NONE
+    bool joinable = true;    // WPA with 802.1X is never joined
+    bool hidden = false;     // infrastructure with an empty name: asked first
+    bool asksSecurity = false;
+    int presetAuthenType = 0;  // the security dialog's preset
+    int presetEncryType = 1;
+};
+
+ConnectPlan PlanConnect(const BssidEntry& entry);
+
+// The request for `entry` with what the dialogs handed over (`securityConfirmed`
+// says the security dialog ran and was confirmed). Also sets `settings.SsidSet`
+// to the entry's name when the network is not hidden. None when the pre-shared
+// key cannot be made; nothing must then be queued.
+std::optional<PROFILE_DATA> BuildConnectRequest(const BssidEntry& entry, const ConnectPlan& plan,
+                                                bool securityConfirmed, ConnectSettings& settings);

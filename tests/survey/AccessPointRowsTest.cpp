@@ -1,0 +1,114 @@
+// The row texts built from scan-list entries, and the entry behind a row.
+#include <gtest/gtest.h>
+
+#include "SurveyEntries.h"
+#include "pages/survey/AccessPointRows.h"
+
+using namespace surveytest;
+
+namespace {
+
+AccessPoint rowOf(const EntrySpec& spec) {
+    const auto rows = BuildAccessPointRows(list({entry(spec)}));
+    EXPECT_EQ(rows.size(), 1u);
+    return rows.empty() ? AccessPoint{} : rows.front();
+}
+
+TEST(AccessPointRows, BuildsTheSevenTextsOfAnEntry) {
+    EntrySpec spec;
+    spec.privacy = 1;
+    EXPECT_EQ(rowOf(spec), (AccessPoint{"home", "00-0C-41-12-AB-CD", "50", "6", "Unknow", "WEP", "Infrastructure"}));
+    spec.privacy = 0;
+    spec.mode = Ndis802_11IBSS;
+    spec.dsConfig = 5170000;
+    spec.rssi = -40;
+    EXPECT_EQ(rowOf(spec), (AccessPoint{"home", "00-0C-41-12-AB-CD", "100", "34", "Unknow", "Not Use", "Ad Hoc"}));
+}
+
+TEST(AccessPointRows, WpaElementReplacesTheTexts) {
+    EntrySpec spec;
+    spec.privacy = 1;
+    spec.mode = Ndis802_11AutoUnknown;
+    spec.elements = wpaElement(4, {4}, {2});
+    const AccessPoint row = rowOf(spec);
+    EXPECT_EQ(row.Encryption, "AES-CCMP");
+    EXPECT_EQ(row.Authentication, "WPA-PSK");
+    EXPECT_EQ(row.NetworkType, "Automatic");
+}
+
+TEST(AccessPointRows, UnknownFrequencyAndModeGiveEmptyTexts) {
+    EntrySpec spec;
+    spec.dsConfig = 5825000;
+    spec.mode = 7;
+    const AccessPoint row = rowOf(spec);
+    EXPECT_EQ(row.Channel, "");
+    EXPECT_EQ(row.NetworkType, "");
+}
+
+struct SsidCase {
+    const char* name;
+    std::string bytes;
+    std::optional<ULONG> ssidLength;
+    std::string shown;
+};
+
+std::ostream& operator<<(std::ostream& os, const SsidCase& c) { return os << c.name; }
+
+class SsidText : public ::testing::TestWithParam<SsidCase> {};
+
+TEST_P(SsidText, ShowsTheNameUpToItsFirstZeroByte) {
+    EntrySpec spec;
+    spec.ssid = GetParam().bytes;
+    spec.ssidLength = GetParam().ssidLength;
+    EXPECT_EQ(rowOf(spec).SSID, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SsidText,
+    ::testing::Values(SsidCase{"ThirtyTwoBytesWithoutZero", std::string(32, 'n'), std::nullopt, std::string(32, 'n')},
+                      SsidCase{"LengthIsNotConsulted", "cafe", 2, "cafe"},
+                      SsidCase{"OverstatedLength", "cafe", 200, "cafe"},
+                      SsidCase{"StopsAtZero", std::string("ab\0cd", 5), 5, "ab"},
+                      SsidCase{"ValidUtf8Kept", "caf\xc3\xa9", std::nullopt, "caf\xc3\xa9"},
+                      SsidCase{"InvalidUtf8OneCharacterPerByte", "caf\xe9", std::nullopt, "caf\xc3\xa9"},
+                      SsidCase{"MarkupIsPlainBytes", "<b>x</b>", std::nullopt, "<b>x</b>"},
+                      SsidCase{"Hidden", "", 0, ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(AccessPointRows, RowsFollowEntryLengthsAndStopAtNumberOfItems) {
+    EntrySpec a;
+    a.ssid = "a";
+    EntrySpec b;
+    b.ssid = "b";
+    b.elements = wpaElement(2, {2}, {2});
+    EntrySpec c;
+    c.ssid = "c";
+    const Bytes bytes = list({entry(a), entry(b), entry(c)}, 2);
+    const auto rows = BuildAccessPointRows(bytes);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].SSID, "b");
+    EXPECT_EQ(BssidEntryAt(bytes, 1)->fixed.Ssid.Ssid[0], 'b');
+    EXPECT_FALSE(BssidEntryAt(bytes, 2));
+    EXPECT_FALSE(BssidEntryAt({}, 0));
+    EXPECT_TRUE(BuildAccessPointRows({}).empty());
+}
+
+TEST(AccessPointRows, MalformedEntryEndsRowsAndLookupsAlike) {
+    EntrySpec bad;
+    bad.ieLength = 400;  // reaches past the entry
+    const Bytes bytes = list({entry({}), entry(bad), entry({})});
+    EXPECT_EQ(BuildAccessPointRows(bytes).size(), 1u);
+    EXPECT_FALSE(BssidEntryAt(bytes, 1));
+    EXPECT_FALSE(BssidEntryAt(bytes, 2));
+}
+
+TEST(AccessPoint, FieldsByColumnIdentifier) {
+    AccessPoint row{"s", "b", "1", "2", "a", "e", "n"};
+    ASSERT_NE(row.field("Channel"), nullptr);
+    *row.field("Channel") = "11";
+    EXPECT_EQ(row.Channel, "11");
+    EXPECT_EQ(row.field("Rssi"), nullptr);
+    EXPECT_EQ(row.description(), "s b 1 11 a e n");
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The request the connect action builds from a scan entry and the settings the
+// dialogs handed over.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "SurveyEntries.h"
+#include "adapter/ByteCursor.h"
+#include "pages/survey/ConnectRequest.h"
+
+using namespace surveytest;
+
+namespace {
+
+struct Built {
+    Bytes bytes;
+    BssidEntry entry;
+};
+
+Built built(const EntrySpec& spec) {
+    Built b{list({entry(spec)}), {}};
+    BssidListCursor cursor(b.bytes);
+    b.entry = *cursor.next();
+    return b;
+}
+
+NDIS_802_11_KEY header(const KeyBlock& block) {
+    NDIS_802_11_KEY h{};
+    EXPECT_GE(block.size(), sizeof(h));
+    std::memcpy(&h, block.data(), std::min(block.size(), sizeof(h)));
+    return h;
+}
+
+std::span<const UCHAR> text(const char* t) { return {reinterpret_cast<const UCHAR*>(t), std::strlen(t)}; }
+
+void receive(ConnectSettings& s, int authen, int encry, int sel, std::array<const char*, 4> keys, const char* psk) {
+    std::array<std::span<const UCHAR>, 4> spans;
+    for (std::size_t i = 0; i < 4; ++i) {
+        spans[i] = text(keys[i]);
+    }
+    s.ReceiveWEPsetting(authen, encry, sel, spans, text(psk));
+}
+
+Bytes keyMaterial(const KeyBlock& block) { return Bytes(block.begin() + 28, block.begin() + 60); }
+
+struct PlanCase {
+    const char* name;
+    ULONG privacy;
+    ULONG mode;
+    Bytes elements;
+    unsigned kind;
+    bool asks;
+    int authen;
+    int encry;
+};
+
+std::ostream& operator<<(std::ostream& os, const PlanCase& c) { return os << c.name; }
+
+class Plan : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(Plan, PresetsTheSecurityDialogByTheEntry) {
+    const PlanCase& c = GetParam();
+    EntrySpec spec;
+    spec.privacy = c.privacy;
+    spec.mode = c.mode;
+    spec.elements = c.elements;
+    const auto b = built(spec);
+    const ConnectPlan plan = PlanConnect(b.entry);
+    EXPECT_EQ(plan.wpaKind, c.kind);
+    EXPECT_EQ(plan.joinable, c.kind != 1);
+    EXPECT_EQ(plan.asksSecurity, c.asks);
+    if (c.asks) {
+        EXPECT_EQ(plan.presetAuthenType, c.authen);
+        EXPECT_EQ(plan.presetEncryType, c.encry);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Plan,
+    ::testing::Values(PlanCase{"Open", 0, 1, {}, 0, false, 0, 1}, PlanCase{"Wep", 1, 1, {}, 0, true, 0, 1},
+                      PlanCase{"PskTkip", 1, 1, wpaElement(2, {2}, {2}), 2, true, 2, 0},
+                      PlanCase{"PskCcmp", 1, 1, wpaElement(4, {4}, {2}), 2, true, 2, 1},
+                      PlanCase{"PskWithoutPrivacyBit", 0, 1, wpaElement(2, {2}, {2}), 2, true, 2, 0},
+                      PlanCase{"WpaNoneAdHoc", 1, 0, wpaElement(2, {2}, {2}), 3, true, 2, 0},
+                      PlanCase{"Wpa8021X", 1, 1, wpaElement(2, {2}, {1}), 1, true, 0, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ConnectRequest, OpenInfrastructureJoinsByBssid) {
+    const auto b = built({});
+    ConnectSettings s;
+    const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), false, s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->bBssid, YES);
+    EXPECT_EQ(r->BSSID[1], 0x0C);
+    EXPECT_EQ(r->SSID.SsidLength, 0u);
+    EXPECT_EQ(r->enumAuthenMode, Ndis802_11AuthModeOpen);
+    EXPECT_EQ(r->enumEncryStatus, Ndis802_11WEPDisabled);
+    EXPECT_EQ(r->enumNetworkType, Ndis802_11Infrastructure);
+    EXPECT_EQ(r->enumPreamType, Qw802_11PreambleAuto);
+    EXPECT_EQ(r->lRtsThre, 2347u);
+    EXPECT_EQ(r->bDisassociate, YES);
+    EXPECT_EQ(r->lWPAKeyLen() + r->lWEPKeyLen(1) + r->lWEPKeyLen(4), 0u);
+    EXPECT_EQ(s.SsidSet.SsidLength, 4u);
+}
+
+TEST(ConnectRequest, OpenAdHocJoinsBySsidWithoutFrequency) {
+    EntrySpec spec;
+    spec.mode = Ndis802_11IBSS;
+    spec.ssid = "cell";
+    const auto b = built(spec);
+    ConnectSettings s;
+    const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), false, s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->bBssid, NO);
+    EXPECT_EQ(r->SSID.SsidLength, 4u);
+    EXPECT_EQ(std::memcmp(r->SSID.Ssid, "cell", 4), 0);
+    EXPECT_EQ(r->lFreq, 0u);
+}
+
+TEST(ConnectRequest, WepKeysOneAndThreeWithKeyThreeTransmitting) {
+    EntrySpec spec;
+    spec.privacy = 1;
+    const auto b = built(spec);
+    ConnectSettings s;
+    receive(s, 0, 1, 2, {"abcde", "", "0123456789abc", ""}, "");
+    const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->enumAuthenMode, Ndis802_11AuthModeOpen);
+    EXPECT_EQ(r->enumEncryStatus, Ndis802_11WEPEnabled);
+    EXPECT_EQ(header(r->pWEPKey1).KeyIndex, 0u);
+    EXPECT_EQ(r->lWEPKeyLen(1), 44u);
+    EXPECT_EQ(header(r->pWEPKey3).KeyIndex, 0x80000002u);
+    EXPECT_EQ(r->lWEPKeyLen(3), 52u);
+    EXPECT_EQ(r->lWEPKeyLen(2) + r->lWEPKeyLen(4) + r->lWPAKeyLen(), 0u);
+}
+
+TEST(ConnectRequest, SharedKeyWithNoneKeepsWepDisabled) {
+    EntrySpec spec;
+    spec.privacy = 1;
+    const auto b = built(spec);
+    ConnectSettings s;
+    receive(s, 1, 0, 0, {"abcde", "", "", ""}, "");
+    const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->enumAuthenMode, Ndis802_11AuthModeShared);
+    EXPECT_EQ(r->enumEncryStatus, Ndis802_11WEPDisabled);
+    EXPECT_EQ(header(r->pWEPKey1).KeyIndex, 0x80000000u);
+}
+
+// IEEE 802.11i, annex H.4: "password" with SSID "IEEE".
+const Bytes kIeeeVector = hex("f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e");
+
+TEST(ConnectRequest, PassphraseIsDerivedWithTheEntrysName) {
+    EntrySpec spec;
+    spec.ssid = "IEEE";
+    spec.privacy = 1;
+    spec.elements = wpaElement(4, {4}, {2});
+    const auto b = built(spec);
+    ConnectSettings s;
+    receive(s, 2, 1, 0, {"", "", "", ""}, "password");
+    const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->enumAuthenMode, Ndis802_11AuthModeWPAPSK);
+    EXPECT_EQ(r->enumEncryStatus, Ndis802_11Encryption3Enabled);
+    ASSERT_EQ(r->lWPAKeyLen(), 71u);
+    EXPECT_EQ(header(r->pWPAKey).KeyIndex, 0x80000000u);
+    EXPECT_EQ(keyMaterial(r->pWPAKey), kIeeeVector);
+}
+
+TEST(ConnectRequest, SixtyFourHexDigitsAreTheKeyItself) {
+    EntrySpec spec;
+    spec.mode = Ndis802_11AutoUnknown;
+    spec.elements = wpaElement(2, {2}, {2});
+    const auto b = built(spec);
+    ConnectSettings s;
+    receive(s, 2, 0, 0, {"", "", "", ""}, "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E");
+    const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->enumAuthenMode, Ndis802_11AuthModeWPANone);
+    EXPECT_EQ(r->enumEncryStatus, Ndis802_11Encryption2Enabled);
+    EXPECT_EQ(r->bBssid, YES);
+    EXPECT_EQ(keyMaterial(r->pWPAKey), kIeeeVector);
+}
+
+TEST(ConnectRequest, HiddenNetworkUsesTheTypedNameForKeyAndTarget) {
+    EntrySpec spec;
+    spec.ssid = "";
+    spec.privacy = 1;
+    spec.elements = wpaElement(2, {2}, {2});
+    const auto b = built(spec);
+    const ConnectPlan plan = PlanConnect(b.entry);
+    ASSERT_TRUE(plan.hidden);
+    ConnectSettings s;
+    ASSERT_TRUE(s.ReceiveHiddenSSID(text("IEEE")));
+    s.UseHiddenSsid();
+    receive(s, 2, 0, 0, {"", "", "", ""}, "password");
+    const auto r = BuildConnectRequest(b.entry, plan, true, s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->bBssid, NO);
+    EXPECT_EQ(r->SSID.SsidLength, 4u);
+    EXPECT_EQ(std::memcmp(r->SSID.Ssid, "IEEE", 4), 0);
+    EXPECT_EQ(keyMaterial(r->pWPAKey), kIeeeVector);
+}
+
+TEST(ConnectRequest, KeyThatCannotBeDerivedBuildsNoRequest) {
+    EntrySpec spec;
+    spec.elements = wpaElement(2, {2}, {2});
+    const auto b = built(spec);
+    ConnectSettings s;
+    receive(s, 2, 0, 0, {"", "", "", ""}, "pass\x01word");
+    EXPECT_FALSE(BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s));
+}
+
+TEST(ConnectRequest, OverstatedNameLengthIsCutToThirtyTwo) {
+    EntrySpec spec;
+    spec.ssid = std::string(32, 'x');
+    spec.ssidLength = 0x7FFFFFFF;
+    const auto b = built(spec);
+    ConnectSettings s;
+    ASSERT_TRUE(BuildConnectRequest(b.entry, PlanConnect(b.entry), false, s));
+    EXPECT_EQ(s.SsidSet.SsidLength, 32u);
+}
+
+TEST(ConnectSettings, HandOversAreBoundedAndKeptUntilTheNext) {
+    ConnectSettings s;
+    EXPECT_FALSE(s.ReceiveHiddenSSID(text("0123456789012345678901234567890123")));
+    EXPECT_EQ(s.HiddenSSIDlen, 0);
+    ASSERT_TRUE(s.ReceiveHiddenSSID(text("01234567890123456789012345678901")));
+    EXPECT_EQ(s.HiddenSSIDlen, 32);
+
+    receive(s, 0, 1, 1, {"", "0123456789abcd", "abcde", ""}, "");
+    EXPECT_EQ(s.KeyLen[1], 0);  // longer than a key can be
+    EXPECT_EQ(s.KeyLen[2], 5);
+    const std::string longText(80, 'p');
+    s.ReceiveWEPsetting(2, 0, 0, {}, text(longText.c_str()));
+    EXPECT_EQ(s.WPAPSKlen, 64);
+    EXPECT_EQ(s.KeyLen[2], 0);
+}
+
+}  // namespace
