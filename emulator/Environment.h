@@ -1,0 +1,77 @@
+#pragma once
+// The radio environment the emulated card hears: access points and ad hoc cells
+// with what a client must present to join them. Loaded from JSON files.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "adapter/DriverRecords.h"
+
+namespace emu {
+
+using MacAddress = std::array<UCHAR, 6>;
+
+// Suite types of the WPA vendor element and the RSN element (same numbering).
+enum class Cipher : std::uint8_t { Wep40 = 1, Tkip = 2, Wrap = 3, Ccmp = 4, Wep104 = 5 };
+enum class KeyManagement : std::uint8_t { Ieee8021X = 1, Psk = 2 };
+
+// What the network asks of a client.
+enum class Security { Open, Wep, WpaPsk, WpaEap, WpaNone, RsnPsk };
+enum class WepAuthentication { Open, Shared };
+
+struct CipherSuites {
+    Cipher group = Cipher::Tkip;
+    std::vector<Cipher> pairwise;
+    std::vector<KeyManagement> keyManagement;
+};
+
+struct WepKey {
+    ULONG index = 0;  // 0 to 3
+    std::vector<UCHAR> material;  // 5 or 13 bytes
+};
+
+struct Network {
+    std::vector<UCHAR> ssid;  // the real name, also for hidden networks
+    bool hidden = false;      // beacons carry SsidLength 0
+    MacAddress bssid{};
+    unsigned channel = 0;
+    ULONG frequencyKHz = 0;
+    LONG signalDbm = -60;
+    NDIS_802_11_NETWORK_INFRASTRUCTURE mode = Ndis802_11Infrastructure;
+    Security security = Security::Open;
+    WepAuthentication wepAuthentication = WepAuthentication::Open;
+    std::vector<WepKey> wepKeys;
+    std::string passphrase;               // WPA-PSK, WPA-None and RSN-PSK
+    std::optional<CipherSuites> suites;   // announced in a WPA (or, for RSN, an RSN) element
+    std::vector<UCHAR> rates;             // units of 500 kbit/s
+
+    bool privacy() const { return security != Security::Open; }
+    bool fiveGHz() const { return frequencyKHz >= 4900000; }
+};
+
+struct Environment {
+    std::string name;
+    std::vector<Network> networks;
+};
+
+// Thrown by loadEnvironment for a file that is missing, not JSON, or describes
+// an impossible network; the message names the file and the network.
+class EnvironmentError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Environment loadEnvironment(const std::filesystem::path& file);  // throws EnvironmentError
+Environment parseEnvironment(const std::string& json, const std::string& name);  // throws EnvironmentError
+
+// The source folder emulator/environments, fixed at build time.
+std::filesystem::path environmentsDir();
+
+// A file path as given, or the name of a shipped environment ("demo" or "demo.json").
+std::filesystem::path resolveEnvironment(const std::string& pathOrName);
+
+}  // namespace emu

@@ -1,0 +1,111 @@
+#include "emulator/Journal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "adapter/DriverRecords.h"
+#include "adapter/RecordIo.h"
+
+namespace emu {
+namespace {
+
+constexpr std::array<std::pair<ULONG, const char*>, 28> kOidNames{{
+    {OID_GEN_MEDIA_CONNECT_STATUS, "OID_GEN_MEDIA_CONNECT_STATUS"},
+    {OID_802_3_CURRENT_ADDRESS, "OID_802_3_CURRENT_ADDRESS"},
+    {OID_802_11_BSSID, "OID_802_11_BSSID"},
+    {OID_802_11_SSID, "OID_802_11_SSID"},
+    {OID_802_11_INFRASTRUCTURE_MODE, "OID_802_11_INFRASTRUCTURE_MODE"},
+    {OID_802_11_DISASSOCIATE, "OID_802_11_DISASSOCIATE"},
+    {OID_802_11_AUTHENTICATION_MODE, "OID_802_11_AUTHENTICATION_MODE"},
+    {OID_802_11_BSSID_LIST_SCAN, "OID_802_11_BSSID_LIST_SCAN"},
+    {OID_802_11_ENCRYPTION_STATUS, "OID_802_11_ENCRYPTION_STATUS"},
+    {OID_802_11_ADD_KEY, "OID_802_11_ADD_KEY"},
+    {OID_802_11_REMOVE_KEY, "OID_802_11_REMOVE_KEY"},
+    {OID_802_11_NETWORK_TYPES_SUPPORTED, "OID_802_11_NETWORK_TYPES_SUPPORTED"},
+    {OID_802_11_RSSI, "OID_802_11_RSSI"},
+    {OID_802_11_FRAGMENTATION_THRESHOLD, "OID_802_11_FRAGMENTATION_THRESHOLD"},
+    {OID_802_11_RTS_THRESHOLD, "OID_802_11_RTS_THRESHOLD"},
+    {OID_802_11_DESIRED_RATES, "OID_802_11_DESIRED_RATES"},
+    {OID_802_11_CONFIGURATION, "OID_802_11_CONFIGURATION"},
+    {OID_802_11_POWER_MODE, "OID_802_11_POWER_MODE"},
+    {OID_802_11_BSSID_LIST, "OID_802_11_BSSID_LIST"},
+    {OID_PRIV_BSSID_LIST_NEXT, "OID_PRIV_BSSID_LIST_NEXT"},
+    {OID_PRIV_PREAMBLE, "OID_PRIV_PREAMBLE"},
+    {OID_PRIV_LINK_STATUS, "OID_PRIV_LINK_STATUS"},
+    {OID_PRIV_RADIO, "OID_PRIV_RADIO"},
+    {OID_PRIV_PHY_MODE, "OID_PRIV_PHY_MODE"},
+    {OID_PRIV_STA_CONFIG, "OID_PRIV_STA_CONFIG"},
+    {OID_PRIV_ADD_WPA_KEY, "OID_PRIV_ADD_WPA_KEY"},
+    {OID_PRIV_TX_POWER, "OID_PRIV_TX_POWER"},
+    {OID_PRIV_EEPROM_VERSION, "OID_PRIV_EEPROM_VERSION"},
+}};
+
+std::string hex(std::span<const std::byte> bytes) {
+    std::string text;
+    char pair[4];
+    for (std::byte b : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", std::to_integer<unsigned>(b));
+        text += pair;
+    }
+    return text;
+}
+
+bool carriesKeyMaterial(ULONG oid) { return oid == OID_802_11_ADD_KEY || oid == OID_PRIV_ADD_WPA_KEY; }
+
+std::string describeKeyRecord(std::span<const std::byte> input) {
+    std::string text;
+    auto record = readRecord<NDIS_802_11_KEY>(input);
+    if (!record) {
+        return "short key record, " + std::to_string(input.size()) + " bytes, masked";
+    }
+    char fields[96];
+    std::snprintf(fields, sizeof fields, "Length=%u KeyIndex=0x%08X KeyLength=%u", record->Length, record->KeyIndex,
+                  record->KeyLength);
+    const std::size_t materialBytes =
+        input.size() > NDIS_802_11_KEY_FIXED_BYTES ? input.size() - NDIS_802_11_KEY_FIXED_BYTES : 0;
+    return std::string(fields) + " material=<" + std::to_string(materialBytes) + " bytes masked>";
+}
+
+}  // namespace
+
+std::string oidName(ULONG oid) {
+    for (const auto& [number, name] : kOidNames) {
+        if (number == oid) {
+            return name;
+        }
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", oid);
+    return text;
+}
+
+std::string formatJournalEntry(const JournalEntry& entry) {
+    char head[160];
+    std::snprintf(head, sizeof head, "%s 0x%08X %s in=%zu cap=%u written=%u result=%d", entry.isSet ? "S" : "Q",
+                  entry.selector, oidName(entry.oid()).c_str(), entry.input.size(), entry.capacity, entry.written,
+                  entry.result);
+    std::string line = head;
+    if (carriesKeyMaterial(entry.oid())) {
+        line += " " + describeKeyRecord(entry.input);
+    } else if (entry.isSet && !entry.input.empty()) {
+        // A query's input is the caller's cleared buffer: nothing to show.
+        constexpr std::size_t kShown = 64;
+        line += " bytes=" + hex(std::span(entry.input).first(std::min(entry.input.size(), kShown)));
+        if (entry.input.size() > kShown) {
+            line += "...";
+        }
+    }
+    return line;
+}
+
+std::string formatJournal(const std::vector<JournalEntry>& journal) {
+    std::string text;
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+        text += std::to_string(i + 1) + " " + formatJournalEntry(journal[i]) + "\n";
+    }
+    return text;
+}
+
+}  // namespace emu
