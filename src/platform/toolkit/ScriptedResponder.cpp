@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <optional>
 
+#include "platform/toolkit/ModalGuard.h"
+
 namespace toolkit {
 namespace {
 ScriptedResponder* g_current = nullptr;
@@ -27,13 +29,20 @@ ScriptedResponder* ScriptedResponder::current() { return g_current; }
 void ScriptedResponder::expectSheet(SheetScript script) { scripts_.push_back(std::move(script)); }
 
 void ScriptedResponder::runModal(const seams::AlertText& alert) {
+    ModalGuard guard;  // a scripted alert is as modal as a real one
     alerts.push_back(alert);
     if (onAlert) {
         onAlert(alert);
     }
 }
 
-void ScriptedResponder::sleepFor(std::chrono::milliseconds duration) { waits.push_back(duration); }
+void ScriptedResponder::sleepFor(std::chrono::milliseconds duration) {
+    ModalGuard guard;
+    waits.push_back(duration);
+    if (onWait) {
+        onWait(duration);
+    }
+}
 
 int ScriptedResponder::runSheet(QDialog& dialog) {
     sheetTitles.push_back(dialog.objectName());

@@ -41,6 +41,8 @@ public:
     int unexpectedSheets = 0;
     // Called for each alert while it is up (for example to check that timers are silent).
     std::function<void(const seams::AlertText&)> onAlert;
+    // Called for each scan wait while it lasts.
+    std::function<void(std::chrono::milliseconds)> onWait;
 
     static ScriptedResponder* current();
 

@@ -1,0 +1,144 @@
+// The glue that stands where the original window toolkit stood: modal alerts,
+// sheets, the scan wait and the pane's timers that keep still while any of
+// them runs.
+#include <QApplication>
+#include <QDialog>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/seams/Alert.h"
+#include "platform/seams/Assertion.h"
+#include "platform/seams/Sleeper.h"
+#include "platform/toolkit/ModalGuard.h"
+#include "platform/toolkit/PaneTimer.h"
+#include "platform/toolkit/ScanWait.h"
+#include "platform/toolkit/ScriptedResponder.h"
+#include "platform/toolkit/Sheets.h"
+
+using namespace std::chrono_literals;
+
+class ToolkitTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void timerTicksWhenNothingModalRuns();
+    void timersAreSilentWhileAnAlertIsUp();
+    void timersAreSilentWhileASheetRuns();
+    void sheetReturnsTheCodeItsActionEndedWith_data();
+    void sheetReturnsTheCodeItsActionEndedWith();
+    void busyScanWaitKeepsTimersSilentAndShowsABusyCursor();
+    void responderRecordsWaitsWithoutWaiting();
+    void assertionReportReturnsToTheCaller();
+};
+
+void ToolkitTest::timerTicksWhenNothingModalRuns() {
+    int ticks = 0;
+    toolkit::PaneTimer timer(5ms, [&ticks] { ++ticks; });
+    timer.tick();
+    QCOMPARE(ticks, 1);
+    timer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000);  // it repeats on its own
+    timer.stop();
+    QVERIFY(!timer.isRunning());
+}
+
+void ToolkitTest::timersAreSilentWhileAnAlertIsUp() {
+    int ticks = 0;
+    toolkit::PaneTimer timer(2000ms, [&ticks] { ++ticks; });
+    toolkit::ScriptedResponder responder;
+    responder.onAlert = [&timer](const seams::AlertText&) { timer.tick(); };
+
+    seams::runModalAlert({"EEPRON error!!", "EEPROM Version error. Please update EEPROM contents."});
+
+    QCOMPARE(ticks, 0);
+    QCOMPARE(responder.alerts.size(), std::size_t{1});
+    QCOMPARE(responder.alerts[0].message, std::string("EEPRON error!!"));
+    QCOMPARE(responder.alerts[0].informative, std::string("EEPROM Version error. Please update EEPROM contents."));
+    timer.tick();
+    QCOMPARE(ticks, 1);  // and ticks again once it is dismissed
+}
+
+void ToolkitTest::timersAreSilentWhileASheetRuns() {
+    int ticks = 0;
+    toolkit::PaneTimer timer(2000ms, [&ticks] { ++ticks; });
+    toolkit::ScriptedResponder responder;
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("HiddenSSIDWindow"));
+    responder.expectSheet([&timer](QDialog& d) {
+        timer.tick();
+        toolkit::stopModalWithCode(d, 1);
+    });
+
+    QCOMPARE(toolkit::runSheet(dialog), 1);
+    QCOMPARE(ticks, 0);
+    QCOMPARE(responder.sheetTitles, std::vector<QString>{QStringLiteral("HiddenSSIDWindow")});
+    QVERIFY(!dialog.isVisible());  // ordered out
+}
+
+void ToolkitTest::sheetReturnsTheCodeItsActionEndedWith_data() {
+    QTest::addColumn<int>("action");  // -1: the script leaves the dialog open
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("leftOpen");
+    QTest::newRow("confirm") << 1 << 1 << 0;
+    QTest::newRow("cancel") << 0 << 0 << 0;
+    QTest::newRow("left open") << -1 << 0 << 1;
+}
+
+void ToolkitTest::sheetReturnsTheCodeItsActionEndedWith() {
+    QFETCH(int, action);
+    QFETCH(int, code);
+    QFETCH(int, leftOpen);
+    toolkit::ScriptedResponder responder;
+    QDialog dialog;
+    responder.expectSheet([action](QDialog& d) {
+        if (action >= 0) {
+            toolkit::stopModalWithCode(d, action);
+        }
+    });
+    QCOMPARE(toolkit::runSheet(dialog), code);
+    QCOMPARE(responder.sheetsLeftOpen, leftOpen);
+    // A sheet nobody expected is answered with cancel, and counted.
+    QCOMPARE(toolkit::runSheet(dialog), 0);
+    QCOMPARE(responder.unexpectedSheets, 1);
+}
+
+void ToolkitTest::busyScanWaitKeepsTimersSilentAndShowsABusyCursor() {
+    int ticks = 0;
+    toolkit::PaneTimer timer(2000ms, [&ticks] { ++ticks; });
+    bool busyDuringWait = false;
+    // Runs inside the wait's event loop, as a timer firing during the scan would.
+    QTimer::singleShot(10ms, [&] {
+        timer.tick();
+        busyDuringWait = QApplication::overrideCursor() != nullptr &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    toolkit::BusyScanWait wait;
+    wait.sleepFor(80ms);
+
+    QVERIFY(busyDuringWait);
+    QCOMPARE(ticks, 0);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(!toolkit::ModalGuard::active());
+}
+
+void ToolkitTest::responderRecordsWaitsWithoutWaiting() {
+    toolkit::ScriptedResponder responder;
+    bool guarded = false;
+    responder.onWait = [&guarded](std::chrono::milliseconds) { guarded = toolkit::ModalGuard::active(); };
+    seams::sleepFor(3000ms);
+    QCOMPARE(responder.waits, std::vector<std::chrono::milliseconds>{3000ms});
+    QVERIFY(guarded);
+}
+
+void ToolkitTest::assertionReportReturnsToTheCaller() {
+    std::vector<seams::AssertionFailure> reports;
+    seams::setAssertionObserverForTests([&reports](const seams::AssertionFailure& f) { reports.push_back(f); });
+    seams::handleFailureInMethod({"OnTimer:", "CurrentWirelessNetworkController", "CurrentWirelessNetworkController",
+                                  1, "Invalid parameter not satisfying: FALSE"});
+    seams::setAssertionObserverForTests({});
+    QCOMPARE(reports.size(), std::size_t{1});  // still running: it never aborts
+}
+
+QTEST_MAIN(ToolkitTest)
+#include "ToolkitTest.moc"
