@@ -1,0 +1,164 @@
+// Faults a test can switch on, and the journal tests assert sequences with.
+#include <gtest/gtest.h>
+
+#include "CardRequests.h"
+#include "emulator/EmulatedCard.h"
+#include "emulator/PskKey.h"
+
+namespace {
+
+using namespace emutest;
+
+class CardFaults : public ::testing::Test {
+protected:
+    void SetUp() override { card.plugIn(); }
+    emu::EmulatedCard card{emu::loadEnvironment(emu::environmentsDir() / "demo.json")};
+};
+
+TEST_F(CardFaults, PulledCardIsGoneUntilPutBack) {
+    card.pull();
+    EXPECT_FALSE(card.pluggedIn());
+    EXPECT_EQ(card.registration(), nullptr);
+    auto status = query(OID_GEN_MEDIA_CONNECT_STATUS, 4);
+    EXPECT_FALSE(status.ok);
+    card.plugIn();
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+}
+
+TEST_F(CardFaults, HardwareRadioAndEepromBitsShowInTheStationConfiguration) {
+    card.setHardwareRadio(false);
+    card.setEepromError(true);
+    const auto config = queryRecord<QW_802_11_STA_CONFIG>(OID_PRIV_STA_CONFIG);
+    EXPECT_EQ(config.HwRadioStatus, 0U);
+    EXPECT_EQ(config.SystemErrorBitmap & 1U, 1U);
+    // A set cannot switch the hardware's bits.
+    auto changed = config;
+    changed.HwRadioStatus = 1;
+    changed.SystemErrorBitmap = 0;
+    changed.EnableTxBurst = 1;
+    ASSERT_TRUE(setRecord(OID_PRIV_STA_CONFIG, changed));
+    const auto after = queryRecord<QW_802_11_STA_CONFIG>(OID_PRIV_STA_CONFIG);
+    EXPECT_EQ(after.HwRadioStatus, 0U);
+    EXPECT_EQ(after.SystemErrorBitmap, 1U);
+    EXPECT_EQ(after.EnableTxBurst, 1U);
+}
+
+TEST_F(CardFaults, FailingAndShortOidsAtCardAndRegistryLevel) {
+    card.failOid(OID_PRIV_PHY_MODE);
+    EXPECT_FALSE(query(OID_PRIV_PHY_MODE, 4).ok);
+    EXPECT_FALSE(setValue(OID_PRIV_PHY_MODE, PHY_11B));
+    card.shortenOid(OID_802_11_SSID, 4);
+    auto ssid = query(OID_802_11_SSID, 36);
+    EXPECT_TRUE(ssid.ok);
+    EXPECT_EQ(ssid.written, 4U);
+    card.clearFaults();
+    EXPECT_TRUE(query(OID_PRIV_PHY_MODE, 4).ok);
+    EXPECT_EQ(query(OID_802_11_SSID, 36).written, 36U);
+
+    ASSERT_NE(card.registration(), nullptr);
+    card.registration()->failSelector(OID_PRIV_RADIO);
+    EXPECT_FALSE(query(OID_PRIV_RADIO, 1).ok);
+}
+
+TEST_F(CardFaults, CardPutBackForgetsWhatItWasTold) {
+    ASSERT_TRUE(setValue(OID_PRIV_PHY_MODE, PHY_11B));
+    card.pull();
+    card.plugIn();
+    EXPECT_EQ(queryRecord<ULONG>(OID_PRIV_PHY_MODE), static_cast<ULONG>(PHY_11ABG_MIXED));
+}
+
+TEST_F(CardFaults, JournalHoldsEveryRequestInOrder) {
+    card.clearJournal();
+    setValue(OID_802_11_AUTHENTICATION_MODE, Ndis802_11AuthModeWPAPSK);
+    query(OID_802_11_BSSID_LIST_SCAN_AS_SET, 4);  // sent through the query path, as the utility does
+    query(OID_802_11_BSSID_LIST, BSSID_LIST_CHUNK_BYTES);
+    query(0x0D0101FF, 4);
+
+    const auto& journal = card.journal();
+    ASSERT_EQ(journal.size(), 4U);
+    EXPECT_EQ(journal[0].selector, OID_802_11_AUTHENTICATION_MODE | OID_SET_FLAG);
+    EXPECT_TRUE(journal[0].isSet);
+    EXPECT_EQ(journal[0].oid(), OID_802_11_AUTHENTICATION_MODE);
+    EXPECT_EQ(journal[0].input, asBytes({4, 0, 0, 0}));
+    EXPECT_EQ(journal[0].capacity, 0U);
+    EXPECT_EQ(journal[1].selector, OID_802_11_BSSID_LIST_SCAN_AS_SET);
+    EXPECT_EQ(journal[1].capacity, 4U) << "the scan travels the query path";
+    EXPECT_FALSE(journal[2].isSet);
+    EXPECT_EQ(journal[2].capacity, BSSID_LIST_CHUNK_BYTES);
+    EXPECT_GT(journal[2].written, 4U);
+    EXPECT_NE(journal[3].result, iokit::kIOReturnSuccess);
+    EXPECT_EQ(card.scalarCalls(), 4U);
+}
+
+TEST_F(CardFaults, JournalPrintoutMasksKeyMaterial) {
+    card.clearJournal();
+    set(OID_802_11_ADD_KEY, keyRecord(KEY_INDEX_TRANSMIT, {0xA1, 0xB2, 0xC3, 0xD4, 0xE5}));
+    const auto psk = emu::derivePskKey("tkip passphrase", std::vector<UCHAR>{'L', 'a', 'b'});
+    set(OID_PRIV_ADD_WPA_KEY, keyRecord(KEY_INDEX_TRANSMIT, {psk.begin(), psk.end()}, true));
+    set(OID_802_11_ADD_KEY, std::vector<std::byte>(10, std::byte{0xA1}));
+    const std::string printed = emu::formatJournal(card.journal());
+    EXPECT_NE(printed.find("OID_802_11_ADD_KEY"), std::string::npos);
+    EXPECT_NE(printed.find("KeyLength=5"), std::string::npos);
+    EXPECT_EQ(printed.find("A1B2C3"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("A1A1"), std::string::npos) << printed;
+    char pskHex[8];
+    std::snprintf(pskHex, sizeof pskHex, "%02X%02X%02X", psk[0], psk[1], psk[2]);
+    EXPECT_EQ(printed.find(pskHex), std::string::npos) << printed;
+}
+
+// The IEEE 802.11i pass-phrase vectors: the card's reference for every WPA join.
+TEST(PskKey, MatchesTheStandardVectors) {
+    const auto hex = [](const emu::PskKey& key) {
+        std::string text;
+        char pair[3];
+        for (UCHAR b : key) {
+            std::snprintf(pair, sizeof pair, "%02x", b);
+            text += pair;
+        }
+        return text;
+    };
+    EXPECT_EQ(hex(emu::derivePskKey("password", std::vector<UCHAR>{'I', 'E', 'E', 'E'})),
+              "f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e");
+    const std::string ssid = "ThisIsASSID";
+    EXPECT_EQ(hex(emu::derivePskKey("ThisIsAPassword", std::vector<UCHAR>(ssid.begin(), ssid.end()))),
+              "0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af");
+}
+
+struct BadEnvironment {
+    const char* name;
+    const char* json;
+};
+std::ostream& operator<<(std::ostream& out, const BadEnvironment& c) { return out << c.name; }
+std::string badEnvironmentName(const ::testing::TestParamInfo<BadEnvironment>& param) { return param.param.name; }
+
+class BadEnvironments : public ::testing::TestWithParam<BadEnvironment> {};
+
+TEST_P(BadEnvironments, AreRefusedWithAnError) {
+    EXPECT_THROW(emu::parseEnvironment(GetParam().json, "test"), emu::EnvironmentError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, BadEnvironments,
+    ::testing::Values(
+        BadEnvironment{"NotJson", "{ networks: "}, BadEnvironment{"NoNetworks", "{}"},
+        BadEnvironment{"SsidOf33Bytes",
+                       R"({"networks":[{"ssid":"123456789012345678901234567890123","bssid":"02-00-00-00-00-01","channel":1}]})"},
+        BadEnvironment{"ShortBssid", R"({"networks":[{"ssid":"a","bssid":"02-00-00","channel":1}]})"},
+        BadEnvironment{"UnknownChannel", R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":15}]})"},
+        BadEnvironment{"WepKeyOf6Bytes",
+                       R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1,"security":"wep","wepKeys":[{"index":0,"hex":"010203040506"}]}]})"},
+        BadEnvironment{"ShortPassphrase",
+                       R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1,"security":"wpa-psk","passphrase":"short"}]})"},
+        BadEnvironment{"WpaNoneOnAccessPoint",
+                       R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1,"security":"wpa-none","passphrase":"long enough"}]})"},
+        BadEnvironment{"WrongType", R"({"networks":[{"ssid":5,"bssid":"02-00-00-00-00-01","channel":1}]})"}),
+    badEnvironmentName);
+
+TEST(Loader, ShippedEnvironmentsLoadAndMissingFilesAreErrors) {
+    for (const char* name : {"demo", "crowded", "empty"}) {
+        EXPECT_NO_THROW(emu::loadEnvironment(emu::resolveEnvironment(name))) << name;
+    }
+    EXPECT_THROW(emu::loadEnvironment(emu::environmentsDir() / "missing.json"), emu::EnvironmentError);
+}
+
+}  // namespace
