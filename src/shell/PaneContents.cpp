@@ -1,0 +1,88 @@
+#include "shell/PaneContents.h"
+
+#include <QDialog>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "pages/about/AboutView.h"
+#include "pages/advanced/AdvancedView.h"
+#include "pages/linkstatus/CurrentWirelessNetworkController.h"
+#include "pages/profiles/ProfileController.h"
+#include "pages/survey/SiteSurveyController.h"
+#include "platform/log/Log.h"
+#include "shell/NSDrawerController.h"
+#include "shell/Tevaro7100Controller.h"
+
+PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
+    nib_.addRoot(&window);
+
+    // The pages, each into its tab of the pane's tab view.
+    addPage(tabView, "LinkStatusTab", &CurrentWirelessNetworkController::createView);
+    addPage(tabView, "SiteSurveyTab", &SiteSurveyController::createView);
+    addPage(tabView, "ProfilesTab", &ProfileController::createView);
+    addPage(tabView, "EnvSetting", &createAdvancedView);
+    addPage(tabView, "AboutTab", &createAboutView);
+
+    // The dialogs, created once with the contents and reused as sheets:
+    //     addDialog(window, &HiddenSSIDController::createWindow);
+
+    // The controllers, in the order their awakeFromNib runs. The profile page
+    // loads its lists before the main controller re-applies the active profile,
+    // so the main controller comes last.
+    addController<CurrentWirelessNetworkController>("LinkStatusPage");
+    addController<SiteSurveyController>("SiteSurveyPage");
+    addController<ProfileController>("ProfilePage");
+    addController<NSDrawerController>("NSDrawerController");
+    addController<Tevaro7100Controller>("Tevaro7100Controller");
+
+    // Until the about page has a controller, its outlet is the page's view.
+    nib_.addObject(QStringLiteral("AboutPage"), nib_.outlet<QWidget>("AboutView"));
+
+    // The link page's button leads to the networks in range.
+    auto* showMyNetworks = nib_.outlet<QPushButton>("ShowMyNetworks");
+    auto* surveyTab = nib_.outlet<QWidget>("SiteSurveyTab");
+    if (showMyNetworks != nullptr && surveyTab != nullptr) {
+        QObject::connect(showMyNetworks, &QPushButton::clicked, &tabView,
+                         [&tabView, surveyTab] { tabView.setCurrentWidget(surveyTab); });
+    }
+
+    for (auto& controller : controllers_) {
+        controller.connectOutlets();
+    }
+}
+
+PaneContents::~PaneContents() {
+    // The main controller goes first: nothing it calls may be gone before it.
+    while (!controllers_.empty()) {
+        controllers_.pop_back();
+    }
+}
+
+void PaneContents::awakeFromNib() {
+    if (awake_) {
+        return;
+    }
+    awake_ = true;
+    for (auto& controller : controllers_) {
+        controller.awakeFromNib();
+    }
+}
+
+void PaneContents::addPage(QTabWidget& tabView, const char* tabName, ViewFactory createView) {
+    auto* tab = tabView.findChild<QWidget*>(QString::fromLatin1(tabName));
+    if (tab == nullptr || tab->layout() == nullptr) {
+        qwlog::always(qwlog::format("!!!! PaneContents - no tab named %s !!!!\n", tabName));
+        return;
+    }
+    QWidget* view = createView(tab);
+    tab->layout()->addWidget(view);
+    nib_.addRoot(view);
+}
+
+void PaneContents::addDialog(QWidget& window, DialogFactory createWindow) {
+    QDialog* dialog = createWindow(&window);
+    dialog->hide();
+    nib_.addRoot(dialog);
+}

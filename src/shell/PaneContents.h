@@ -1,0 +1,67 @@
+#pragma once
+// Everything the pane's window contents hold, created once and alive as long as
+// the pane: the page views in their tabs, the dialogs, the controllers and the
+// one adapter access object they all share. Pages, dialogs and controllers are
+// registered in one place, the constructor in PaneContents.cpp.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "adapter/QW7100Access.h"
+#include "platform/toolkit/Nib.h"
+
+class QDialog;
+class QMainWindow;
+class QTabWidget;
+class QWidget;
+
+class PaneContents final {
+public:
+    PaneContents(QMainWindow& window, QTabWidget& tabView);
+    ~PaneContents();
+    PaneContents(const PaneContents&) = delete;
+    PaneContents& operator=(const PaneContents&) = delete;
+
+    // Runs each controller's awakeFromNib once, in the order of registration.
+    void awakeFromNib();
+
+    QW7100Access& adapter() { return adapter_; }
+    const toolkit::Nib& nib() const { return nib_; }
+
+    // A registered controller, page view or widget by name.
+    template <class T>
+    T* find(const char* name) const {
+        return nib_.outlet<T>(name);
+    }
+
+private:
+    using ViewFactory = QWidget* (*)(QWidget* parent);
+    using DialogFactory = QDialog* (*)(QWidget* parent);
+
+    struct Controller {
+        std::unique_ptr<QObject> object;
+        std::function<void()> connectOutlets;
+        std::function<void()> awakeFromNib;
+    };
+
+    void addPage(QTabWidget& tabView, const char* tabName, ViewFactory createView);
+    void addDialog(QWidget& window, DialogFactory createWindow);
+
+    // A controller of type T, named `name` for the outlets of the others. T is
+    // made with no parent and offers connectOutlets(nib, adapter) and awakeFromNib().
+    template <class T>
+    T& addController(const char* name) {
+        auto object = std::make_unique<T>();
+        T& controller = *object;
+        nib_.addObject(QString::fromLatin1(name), &controller);
+        controllers_.push_back({std::move(object), [this, &controller] { controller.connectOutlets(nib_, adapter_); },
+                                [&controller] { controller.awakeFromNib(); }});
+        return controller;
+    }
+
+    QW7100Access adapter_;
+    toolkit::Nib nib_;
+    std::vector<Controller> controllers_;
+    bool awake_ = false;
+};

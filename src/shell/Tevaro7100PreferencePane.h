@@ -1,0 +1,29 @@
+#pragma once
+// The pane: the main window holding the tab view of pages and the drawer. It
+// loads the window contents when made; the controllers wake once it is shown.
+#include <QMainWindow>
+#include <memory>
+
+#include "shell/PaneContents.h"
+
+namespace Ui {
+class Tevaro7100PreferencePane;
+}
+
+class Tevaro7100PreferencePane final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tevaro7100PreferencePane(QWidget* parent = nullptr);  // initWithBundle:
+    ~Tevaro7100PreferencePane() override;
+
+    // Every controller's awakeFromNib, once; the adapter is brought up here.
+    void awakeContents();
+    void didSelect();
+
+    PaneContents& contents() { return *contents_; }
+    QTabWidget& tabView();
+
+private:
+    std::unique_ptr<Ui::Tevaro7100PreferencePane> ui_;
+    std::unique_ptr<PaneContents> contents_;
+};
