@@ -20,30 +20,23 @@ std::span<const UCHAR> bytesOf(std::span<const char> text) {
     return {reinterpret_cast<const UCHAR*>(text.data()), text.size()};
 }
 
-// One block with the key already absorbed, so PasswordHash absorbs it once for
-// both blocks. The message is written once per refused block: the log has always
-// shown it twice per derivation.
-bool checkedBlock(const sha1::HmacStates& key, std::span<const char> password, std::span<const UCHAR> ssid,
-                  int iterations, std::uint32_t count, std::span<UCHAR, A_SHA_DIGEST_LEN> output) {
-    if (!printableAscii(password)) {
-        qwlog::always("Password error!!\n");
-        return false;
-    }
-    if (ssid.size() > kMaxSsidLength || iterations < 1) {
-        return false;
-    }
-    qwsec::Pbkdf2Sha1Block(key, ssid, static_cast<std::uint32_t>(iterations), count, output);
-    return true;
-}
+void reportPasswordError() { qwlog::always("Password error!!\n"); }
 
 }  // namespace
 
 bool F(std::span<const char> password, std::span<const UCHAR> ssid, int iterations, std::uint32_t count,
        std::span<UCHAR, A_SHA_DIGEST_LEN> output) {
+    if (!printableAscii(password)) {
+        reportPasswordError();
+        return false;
+    }
+    if (ssid.size() > kMaxSsidLength || iterations < 1) {
+        return false;
+    }
     sha1::HmacStates key = qwsec::HmacKeyStates(bytesOf(password));
-    const bool written = checkedBlock(key, password, ssid, iterations, count, output);
+    qwsec::Pbkdf2Sha1Block(key, ssid, static_cast<std::uint32_t>(iterations), count, output);
     qwsec::SecureWipe(std::span<sha1::HmacStates, 1>(&key, 1));
-    return written;
+    return true;
 }
 
 bool F(const char* password, const UCHAR* ssid, int ssidlength, int iterations, int count, UCHAR* output) {
@@ -60,12 +53,16 @@ int PasswordHash(std::span<const char> password, std::span<const UCHAR> ssid,
     if (password.size() > kMaxPassphraseLength || ssid.size() > kMaxSsidLength) {
         return 0;
     }
+    if (!printableAscii(password)) {
+        // Once per block, as the log has always shown it.
+        reportPasswordError();
+        reportPasswordError();
+        return 0;
+    }
     sha1::HmacStates key = qwsec::HmacKeyStates(bytesOf(password));
-    const bool first = checkedBlock(key, password, ssid, kPskIterations, 1, output.first<A_SHA_DIGEST_LEN>());
-    const bool second =
-        checkedBlock(key, password, ssid, kPskIterations, 2, output.subspan<A_SHA_DIGEST_LEN, A_SHA_DIGEST_LEN>());
+    qwsec::Pbkdf2Sha1BlockPair(key, ssid, kPskIterations, 1, output);
     qwsec::SecureWipe(std::span<sha1::HmacStates, 1>(&key, 1));
-    return first && second ? 1 : 0;
+    return 1;
 }
 
 int PasswordHash(const char* password, const UCHAR* ssid, int ssidlength, UCHAR* output) {

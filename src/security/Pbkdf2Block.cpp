@@ -62,8 +62,10 @@ sha1::HmacStates HmacKeyStates(std::span<const UCHAR> key) {
     return states;
 }
 
-void Pbkdf2Sha1Block(const sha1::HmacStates& key, std::span<const UCHAR> salt, std::uint32_t iterations,
-                     std::uint32_t index, std::span<UCHAR, 20> block) {
+namespace {
+
+// U1 = HMAC(key, salt || index), through the streaming hash from the absorbed key.
+sha1::State firstPrf(const sha1::HmacStates& key, std::span<const UCHAR> salt, std::uint32_t index) {
     const std::array<UCHAR, 4> indexBytes{static_cast<UCHAR>(index >> 24), static_cast<UCHAR>(index >> 16),
                                           static_cast<UCHAR>(index >> 8), static_cast<UCHAR>(index)};
     std::array<UCHAR, A_SHA_DIGEST_LEN> digest{};
@@ -74,15 +76,34 @@ void Pbkdf2Sha1Block(const sha1::HmacStates& key, std::span<const UCHAR> salt, s
     ctx = resumedAfterKeyBlock(key.outer);
     A_SHAUpdate(ctx, digest);
     A_SHAFinal(ctx, digest);
+    const sha1::State u = wordsOf(digest);
+    SecureWipe(digest);
+    return u;
+}
 
-    sha1::State u = wordsOf(digest);
+}  // namespace
+
+void Pbkdf2Sha1Block(const sha1::HmacStates& key, std::span<const UCHAR> salt, std::uint32_t iterations,
+                     std::uint32_t index, std::span<UCHAR, 20> block) {
+    sha1::State u = firstPrf(key, salt, index);
     sha1::State acc = u;
     if (iterations > 1) {
         sha1::ActiveOps().iterate(key, u, acc, iterations - 1);
     }
     bytesOf(acc, block);
+    SecureWipe(u);
+    SecureWipe(acc);
+}
 
-    SecureWipe(digest);
+void Pbkdf2Sha1BlockPair(const sha1::HmacStates& key, std::span<const UCHAR> salt, std::uint32_t iterations,
+                         std::uint32_t firstIndex, std::span<UCHAR, 40> blocks) {
+    std::array<sha1::State, 2> u{firstPrf(key, salt, firstIndex), firstPrf(key, salt, firstIndex + 1)};
+    std::array<sha1::State, 2> acc = u;
+    if (iterations > 1) {
+        sha1::ActiveOps().iteratePair(key, u, acc, iterations - 1);
+    }
+    bytesOf(acc[0], blocks.first<20>());
+    bytesOf(acc[1], blocks.last<20>());
     SecureWipe(u);
     SecureWipe(acc);
 }

@@ -17,4 +17,9 @@ sha1::HmacStates HmacKeyStates(std::span<const UCHAR> key);
 void Pbkdf2Sha1Block(const sha1::HmacStates& key, std::span<const UCHAR> salt, std::uint32_t iterations,
                      std::uint32_t index, std::span<UCHAR, 20> block);
 
+// Blocks `firstIndex` and `firstIndex` + 1 one after the other, computed side by
+// side at about the cost of one.
+void Pbkdf2Sha1BlockPair(const sha1::HmacStates& key, std::span<const UCHAR> salt, std::uint32_t iterations,
+                         std::uint32_t firstIndex, std::span<UCHAR, 40> blocks);
+
 }  // namespace qwsec

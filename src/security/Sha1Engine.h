@@ -28,6 +28,10 @@ struct EngineOps {
     void (*compress)(State& state, Schedule& block);
     // Runs `rounds` more PRF calls: u = HMAC(key, u) each time, XOR-ed into acc.
     void (*iterate)(const HmacStates& key, State& u, State& acc, std::uint32_t rounds);
+    // The same for two independent chains under one key, with their rounds
+    // interleaved: one chain alone leaves most of the CPU waiting on latency.
+    void (*iteratePair)(const HmacStates& key, std::array<State, 2>& u, std::array<State, 2>& acc,
+                        std::uint32_t rounds);
 };
 
 bool ShaExtensionsSupported();

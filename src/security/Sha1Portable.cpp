@@ -1,6 +1,7 @@
 // The FIPS 180-1 compression in portable C++. The schedule runs in a 16-word
 // ring, so in the PRF loop, where most block words are fixed padding, the
-// compiler can fold those words away once the rounds are unrolled.
+// compiler can fold those words away once the rounds are unrolled. Several
+// independent blocks can go through the rounds side by side, round by round.
 #include <bit>
 #include <cstddef>
 
@@ -12,73 +13,114 @@ namespace {
 
 using Block = std::array<std::uint32_t, 16>;
 
-[[gnu::always_inline]] inline void compressRing(State& h, Block w) {
-    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+template <std::size_t L>
+[[gnu::always_inline]] inline void compressLanes(std::array<State, L>& h, std::array<Block, L> w) {
+    std::array<std::uint32_t, L> a, b, c, d, e;
+    for (std::size_t l = 0; l < L; ++l) {
+        a[l] = h[l][0];
+        b[l] = h[l][1];
+        c[l] = h[l][2];
+        d[l] = h[l][3];
+        e[l] = h[l][4];
+    }
 #pragma GCC unroll 80
     for (std::size_t t = 0; t < 80; ++t) {
-        std::uint32_t wt = 0;
-        if (t < 16) {
-            wt = w[t];
-        } else {
-            wt = std::rotl(w[(t - 3) & 15] ^ w[(t - 8) & 15] ^ w[(t - 14) & 15] ^ w[t & 15], 1);
-            w[t & 15] = wt;
+#pragma GCC unroll 4
+        for (std::size_t l = 0; l < L; ++l) {
+            std::uint32_t wt = 0;
+            if (t < 16) {
+                wt = w[l][t];
+            } else {
+                wt = std::rotl(w[l][(t - 3) & 15] ^ w[l][(t - 8) & 15] ^ w[l][(t - 14) & 15] ^ w[l][t & 15], 1);
+                w[l][t & 15] = wt;
+            }
+            std::uint32_t f = 0;
+            std::uint32_t k = 0;
+            if (t < 20) {
+                f = d[l] ^ (b[l] & (c[l] ^ d[l]));
+                k = 0x5A827999u;
+            } else if (t < 40) {
+                f = b[l] ^ c[l] ^ d[l];
+                k = 0x6ED9EBA1u;
+            } else if (t < 60) {
+                f = (b[l] & c[l]) | (d[l] & (b[l] | c[l]));
+                k = 0x8F1BBCDCu;
+            } else {
+                f = b[l] ^ c[l] ^ d[l];
+                k = 0xCA62C1D6u;
+            }
+            const std::uint32_t temp = std::rotl(a[l], 5) + f + e[l] + k + wt;
+            e[l] = d[l];
+            d[l] = c[l];
+            c[l] = std::rotl(b[l], 30);
+            b[l] = a[l];
+            a[l] = temp;
         }
-        std::uint32_t f = 0;
-        std::uint32_t k = 0;
-        if (t < 20) {
-            f = d ^ (b & (c ^ d));
-            k = 0x5A827999u;
-        } else if (t < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1u;
-        } else if (t < 60) {
-            f = (b & c) | (d & (b | c));
-            k = 0x8F1BBCDCu;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6u;
-        }
-        const std::uint32_t temp = std::rotl(a, 5) + f + e + k + wt;
-        e = d;
-        d = c;
-        c = std::rotl(b, 30);
-        b = a;
-        a = temp;
     }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-    h[4] += e;
+    for (std::size_t l = 0; l < L; ++l) {
+        h[l][0] += a[l];
+        h[l][1] += b[l];
+        h[l][2] += c[l];
+        h[l][3] += d[l];
+        h[l][4] += e[l];
+    }
 }
 
 void compress(State& state, Schedule& block) {
-    Block w{};
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        w[i] = block[i];
+    std::array<Block, 1> w{};
+    for (std::size_t i = 0; i < w[0].size(); ++i) {
+        w[0][i] = block[i];
     }
-    compressRing(state, w);
+    std::array<State, 1> h{state};
+    compressLanes(h, w);
+    state = h[0];
 }
 
-// One PRF call on a 20-byte message: the message and its padding make exactly
-// one block after the precomputed ipad/opad block.
-[[gnu::always_inline]] inline void prf(const HmacStates& key, State& u) {
-    State inner = key.inner;
-    compressRing(inner, DigestMessageBlock(u));
-    u = key.outer;
-    compressRing(u, DigestMessageBlock(inner));
+// One PRF call per lane on a 20-byte message: the message and its padding make
+// exactly one block after the precomputed ipad/opad block.
+template <std::size_t L>
+[[gnu::always_inline]] inline void prfLanes(const HmacStates& key, std::array<State, L>& u) {
+    std::array<State, L> inner;
+    std::array<Block, L> innerBlocks;
+    for (std::size_t l = 0; l < L; ++l) {
+        inner[l] = key.inner;
+        innerBlocks[l] = DigestMessageBlock(u[l]);
+    }
+    compressLanes(inner, innerBlocks);
+    std::array<Block, L> outerBlocks;
+    for (std::size_t l = 0; l < L; ++l) {
+        u[l] = key.outer;
+        outerBlocks[l] = DigestMessageBlock(inner[l]);
+    }
+    compressLanes(u, outerBlocks);
 }
 
-void iterate(const HmacStates& key, State& u, State& acc, std::uint32_t rounds) {
+template <std::size_t L>
+void iterateLanes(const HmacStates& key, std::array<State, L>& u, std::array<State, L>& acc, std::uint32_t rounds) {
     for (std::uint32_t r = 0; r < rounds; ++r) {
-        prf(key, u);
-        for (std::size_t i = 0; i < acc.size(); ++i) {
-            acc[i] ^= u[i];
+        prfLanes(key, u);
+        for (std::size_t l = 0; l < L; ++l) {
+            for (std::size_t i = 0; i < acc[l].size(); ++i) {
+                acc[l][i] ^= u[l][i];
+            }
         }
     }
 }
 
-constexpr EngineOps kPortable{&compress, &iterate};
+void iterate(const HmacStates& key, State& u, State& acc, std::uint32_t rounds) {
+    std::array<State, 1> uLanes{u};
+    std::array<State, 1> accLanes{acc};
+    iterateLanes(key, uLanes, accLanes, rounds);
+    u = uLanes[0];
+    acc = accLanes[0];
+}
+
+void iteratePair(const HmacStates& key, std::array<State, 2>& u, std::array<State, 2>& acc, std::uint32_t rounds) {
+    iterate(key, u[0], acc[0], rounds);
+    iterate(key, u[1], acc[1], rounds);
+}
+
+constexpr EngineOps kPortable{&compress, &iterate, &iteratePair};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <span>
 #include <utility>
 
 #define QW_SHA_TARGET __attribute__((target("sha,sse4.1")))
@@ -45,72 +46,128 @@ QW_SHA_TARGET inline State fromLanes(const Lanes& l) {
             static_cast<std::uint32_t>(_mm_extract_epi32(l.e, 3))};
 }
 
-// Four rounds. From group 4 on, the message words are derived from the four
-// previous groups in the ring `m`; `saved` is the chaining value before the
-// previous four rounds, from which the instructions derive this group's E.
-template <std::size_t G>
-QW_SHA_TARGET [[gnu::always_inline]] inline void roundGroup(__m128i (&m)[4], __m128i& abcd, __m128i& saved,
-                                                          __m128i e0) {
-    if constexpr (G >= 4) {
-        m[G % 4] = _mm_sha1msg2_epu32(
-            _mm_xor_si128(_mm_sha1msg1_epu32(m[G % 4], m[(G + 1) % 4]), m[(G + 2) % 4]), m[(G + 3) % 4]);
+// Four rounds on each of L independent blocks. From group 4 on, the message words
+// are derived from the four previous groups in the ring `m`; `saved` is the
+// chaining value before the previous four rounds, from which the instructions
+// derive this group's E.
+template <std::size_t L>
+struct LaneRegisters {
+    __m128i m[L][4];
+    __m128i abcd[L];
+    __m128i saved[L];
+    __m128i e0[L];
+};
+
+template <std::size_t G, std::size_t L>
+QW_SHA_TARGET [[gnu::always_inline]] inline void roundGroup(LaneRegisters<L>& r) {
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < L; ++l) {
+        __m128i (&m)[4] = r.m[l];
+        if constexpr (G >= 4) {
+            m[G % 4] = _mm_sha1msg2_epu32(
+                _mm_xor_si128(_mm_sha1msg1_epu32(m[G % 4], m[(G + 1) % 4]), m[(G + 2) % 4]), m[(G + 3) % 4]);
+        }
+        __m128i eIn;
+        if constexpr (G == 0) {
+            eIn = _mm_add_epi32(r.e0[l], m[0]);
+        } else {
+            eIn = _mm_sha1nexte_epu32(r.saved[l], m[G % 4]);
+        }
+        r.saved[l] = r.abcd[l];
+        r.abcd[l] = _mm_sha1rnds4_epu32(r.abcd[l], eIn, static_cast<int>(G / 5));
     }
-    __m128i eIn;
-    if constexpr (G == 0) {
-        eIn = _mm_add_epi32(e0, m[0]);
-    } else {
-        eIn = _mm_sha1nexte_epu32(saved, m[G % 4]);
-    }
-    saved = abcd;
-    abcd = _mm_sha1rnds4_epu32(abcd, eIn, static_cast<int>(G / 5));
 }
 
-template <std::size_t... G>
-QW_SHA_TARGET [[gnu::always_inline]] inline void allRounds(std::index_sequence<G...>, __m128i (&m)[4], __m128i& abcd,
-                                                         __m128i& saved, __m128i e0) {
-    (roundGroup<G>(m, abcd, saved, e0), ...);
+template <std::size_t L, std::size_t... G>
+QW_SHA_TARGET [[gnu::always_inline]] inline void allRounds(std::index_sequence<G...>, LaneRegisters<L>& r) {
+    (roundGroup<G>(r), ...);
 }
 
-QW_SHA_TARGET [[gnu::always_inline]] inline void compressLanes(Lanes& s, __m128i (&m)[4]) {
-    const Lanes start = s;
-    __m128i saved = s.abcd;
-    allRounds(std::make_index_sequence<20>{}, m, s.abcd, saved, s.e);
-    s.e = _mm_sha1nexte_epu32(saved, start.e);
-    s.abcd = _mm_add_epi32(s.abcd, start.abcd);
+// `blocks[l]` is lane l's block, four words per register, first word on top.
+template <std::size_t L>
+QW_SHA_TARGET [[gnu::always_inline]] inline void compressLanes(Lanes (&s)[L], const __m128i (&blocks)[L][4]) {
+    LaneRegisters<L> r;
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < L; ++l) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            r.m[l][i] = blocks[l][i];
+        }
+        r.abcd[l] = s[l].abcd;
+        r.saved[l] = s[l].abcd;
+        r.e0[l] = s[l].e;
+    }
+    allRounds<L>(std::make_index_sequence<20>{}, r);
+#pragma GCC unroll 4
+    for (std::size_t l = 0; l < L; ++l) {
+        s[l].e = _mm_sha1nexte_epu32(r.saved[l], s[l].e);
+        s[l].abcd = _mm_add_epi32(r.abcd[l], s[l].abcd);
+    }
 }
 
 QW_SHA_TARGET void compress(State& state, Schedule& block) {
-    __m128i m[4] = {topFirst(block[0], block[1], block[2], block[3]),
-                    topFirst(block[4], block[5], block[6], block[7]),
-                    topFirst(block[8], block[9], block[10], block[11]),
-                    topFirst(block[12], block[13], block[14], block[15])};
-    Lanes s = toLanes(state);
-    compressLanes(s, m);
-    state = fromLanes(s);
+    const __m128i blocks[1][4] = {{topFirst(block[0], block[1], block[2], block[3]),
+                                   topFirst(block[4], block[5], block[6], block[7]),
+                                   topFirst(block[8], block[9], block[10], block[11]),
+                                   topFirst(block[12], block[13], block[14], block[15])}};
+    Lanes s[1] = {toLanes(state)};
+    compressLanes(s, blocks);
+    state = fromLanes(s[0]);
 }
 
 // The whole PRF loop stays in registers: a digest in lanes is already the first
 // four block words of the next message, and E sits where word 4 belongs.
-QW_SHA_TARGET void iterate(const HmacStates& key, State& u, State& acc, std::uint32_t rounds) {
+template <std::size_t L>
+QW_SHA_TARGET [[gnu::always_inline]] inline void iterateLanes(const HmacStates& key, std::span<State, L> u,
+                                                            std::span<State, L> acc, std::uint32_t rounds) {
     const Lanes inner = toLanes(key.inner);
     const Lanes outer = toLanes(key.outer);
     const __m128i marker = topFirst(0, 0x80000000u, 0, 0);
     const __m128i zero = _mm_setzero_si128();
     const __m128i bitLength = topFirst(0, 0, 0, (64 + 20) * 8);
-    Lanes uLanes = toLanes(u);
-    Lanes accLanes = toLanes(acc);
-    for (std::uint32_t r = 0; r < rounds; ++r) {
-        Lanes h = inner;
-        __m128i innerBlock[4] = {uLanes.abcd, _mm_or_si128(uLanes.e, marker), zero, bitLength};
-        compressLanes(h, innerBlock);
-        uLanes = outer;
-        __m128i outerBlock[4] = {h.abcd, _mm_or_si128(h.e, marker), zero, bitLength};
-        compressLanes(uLanes, outerBlock);
-        accLanes.abcd = _mm_xor_si128(accLanes.abcd, uLanes.abcd);
-        accLanes.e = _mm_xor_si128(accLanes.e, uLanes.e);
+    Lanes uLanes[L];
+    Lanes accLanes[L];
+    for (std::size_t l = 0; l < L; ++l) {
+        uLanes[l] = toLanes(u[l]);
+        accLanes[l] = toLanes(acc[l]);
     }
-    u = fromLanes(uLanes);
-    acc = fromLanes(accLanes);
+    for (std::uint32_t round = 0; round < rounds; ++round) {
+        Lanes h[L];
+        __m128i blocks[L][4];
+#pragma GCC unroll 4
+        for (std::size_t l = 0; l < L; ++l) {
+            h[l] = inner;
+            blocks[l][0] = uLanes[l].abcd;
+            blocks[l][1] = _mm_or_si128(uLanes[l].e, marker);
+            blocks[l][2] = zero;
+            blocks[l][3] = bitLength;
+        }
+        compressLanes(h, blocks);
+#pragma GCC unroll 4
+        for (std::size_t l = 0; l < L; ++l) {
+            uLanes[l] = outer;
+            blocks[l][0] = h[l].abcd;
+            blocks[l][1] = _mm_or_si128(h[l].e, marker);
+        }
+        compressLanes(uLanes, blocks);
+#pragma GCC unroll 4
+        for (std::size_t l = 0; l < L; ++l) {
+            accLanes[l].abcd = _mm_xor_si128(accLanes[l].abcd, uLanes[l].abcd);
+            accLanes[l].e = _mm_xor_si128(accLanes[l].e, uLanes[l].e);
+        }
+    }
+    for (std::size_t l = 0; l < L; ++l) {
+        u[l] = fromLanes(uLanes[l]);
+        acc[l] = fromLanes(accLanes[l]);
+    }
+}
+
+QW_SHA_TARGET void iterate(const HmacStates& key, State& u, State& acc, std::uint32_t rounds) {
+    iterateLanes<1>(key, std::span<State, 1>(&u, 1), std::span<State, 1>(&acc, 1), rounds);
+}
+
+QW_SHA_TARGET void iteratePair(const HmacStates& key, std::array<State, 2>& u, std::array<State, 2>& acc,
+                               std::uint32_t rounds) {
+    iterateLanes<2>(key, std::span<State, 2>(u), std::span<State, 2>(acc), rounds);
 }
 
 bool cpuHasShaExtensions() {
@@ -126,7 +183,7 @@ bool cpuHasShaExtensions() {
     return (ebx & bit_SHA) != 0;
 }
 
-constexpr EngineOps kShaExtensions{&compress, &iterate};
+constexpr EngineOps kShaExtensions{&compress, &iterate, &iteratePair};
 
 }  // namespace
 

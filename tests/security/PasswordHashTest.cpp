@@ -89,6 +89,11 @@ TEST_P(Pbkdf2Block, AgreesWithOpenSslOnRandomKeysSaltsAndShortIterationCounts) {
         const auto reference = openSslPbkdf2(password, salt, static_cast<int>(iterations), 20 * index);
         EXPECT_EQ(toHex(block), toHex(std::span(reference).last(20)))
             << "round " << round << ", iterations " << iterations << ", block " << index;
+
+        std::array<UCHAR, 40> pair{};
+        qwsec::Pbkdf2Sha1BlockPair(qwsec::HmacKeyStates(asBytes(password)), salt, iterations, 1, pair);
+        EXPECT_EQ(toHex(pair), toHex(openSslPbkdf2(password, salt, static_cast<int>(iterations), 40)))
+            << "round " << round << ", blocks 1 and 2 side by side";
     }
 }
 
