@@ -1,0 +1,133 @@
+#include "platform/iokit/SocketServices.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <unistd.h>
+
+#include "platform/iokit/RegistryFolder.h"
+#include "platform/iokit/SocketFrames.h"
+#include "platform/iokit/UnixSocket.h"
+
+namespace iokit {
+namespace {
+
+std::atomic<long long> callTimeoutMs{kDefaultSocketCallTimeout.count()};
+
+Deadline deadlineFromNow() {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(callTimeoutMs.load());
+}
+
+kern_return_t resultOf(IoResult io) {
+    return io == IoResult::TimedOut ? kIOReturnNotResponding : kIOReturnNoDevice;
+}
+
+class SocketUserClient final : public UserClient {
+public:
+    explicit SocketUserClient(UnixSocket socket) : socket_(std::move(socket)) {}
+
+    kern_return_t callStructureMethod(std::uint32_t selector, std::span<const std::byte> input,
+                                      std::span<std::byte> output, std::uint32_t& written) override {
+        written = 0;
+        if (input.size() > kMaxFrameBody || output.size() > kMaxFrameBody) {
+            return kIOReturnBadArgument;
+        }
+        return call(CallKind::Structure, selector, input, output, written);
+    }
+
+    kern_return_t callScalarMethod(std::uint32_t selector) override {
+        std::uint32_t written = 0;
+        return call(CallKind::Scalar, selector, {}, {}, written);
+    }
+
+private:
+    kern_return_t call(CallKind kind, std::uint32_t selector, std::span<const std::byte> input,
+                       std::span<std::byte> output, std::uint32_t& written) {
+        if (!socket_.valid()) {
+            return kIOReturnNoDevice;  // an earlier call lost the peer
+        }
+        const Deadline deadline = deadlineFromNow();
+        const auto capacity = static_cast<std::uint32_t>(output.size());
+        const auto request = encodeRequest(kind, selector, input, capacity);
+        if (auto sent = sendAll(socket_.fd(), request, deadline); sent != IoResult::Ok) {
+            return fail(sent);
+        }
+        std::array<std::byte, kAnswerHeaderBytes> headerBytes{};
+        if (auto got = receiveAll(socket_.fd(), headerBytes, deadline); got != IoResult::Ok) {
+            return fail(got);
+        }
+        auto header = decodeAnswerHeader(headerBytes, capacity);
+        if (!header) {
+            socket_.close();
+            return kIOReturnError;
+        }
+        if (auto got = receiveAll(socket_.fd(), output.first(header->written), deadline); got != IoResult::Ok) {
+            return fail(got);
+        }
+        written = header->written;
+        return header->result;
+    }
+
+    // Once a call fails half-way the stream is out of step: the connection is done.
+    kern_return_t fail(IoResult io) {
+        socket_.close();
+        return resultOf(io);
+    }
+
+    UnixSocket socket_;
+};
+
+}  // namespace
+
+void setSocketCallTimeout(std::chrono::milliseconds timeout) { callTimeoutMs = timeout.count(); }
+
+std::chrono::milliseconds socketCallTimeout() { return std::chrono::milliseconds(callTimeoutMs.load()); }
+
+kern_return_t SocketService::open(std::uint32_t /*connectionType*/, std::unique_ptr<UserClient>& client) {
+    const uid_t self = ::geteuid();
+    if (checkServiceSocket(socket_, self) != PathCheck::Ok) {
+        return kIOReturnNotPermitted;
+    }
+    UnixSocket socket = connectUnix(socket_);
+    if (!socket.valid()) {
+        return kIOReturnNoDevice;
+    }
+    if (peerUid(socket.fd()) != self) {
+        return kIOReturnNotPermitted;
+    }
+    client = std::make_unique<SocketUserClient>(std::move(socket));
+    return kIOReturnSuccess;
+}
+
+std::vector<std::shared_ptr<DriverService>> SocketServiceSource::servicesOf(std::string_view className) {
+    std::vector<std::shared_ptr<DriverService>> services;
+    const auto folder = registryFolder();
+    const uid_t self = ::geteuid();
+    if (checkPrivateFolder(folder, self) != PathCheck::Ok) {
+        return services;
+    }
+    const std::string prefix = std::string(className) + "@";
+    std::vector<std::filesystem::path> sockets;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() + 5 && name.starts_with(prefix) && name.ends_with(".sock") &&
+            checkServiceSocket(it->path(), self) == PathCheck::Ok) {
+            sockets.push_back(it->path());
+        }
+    }
+    std::sort(sockets.begin(), sockets.end());
+    for (auto& socket : sockets) {
+        services.push_back(std::make_shared<SocketService>(std::move(socket)));
+    }
+    return services;
+}
+
+std::shared_ptr<ServiceSource> installSocketServiceSource() {
+    auto source = std::make_shared<SocketServiceSource>();
+    addServiceSource(source);
+    return source;
+}
+
+}  // namespace iokit

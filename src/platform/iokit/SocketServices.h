@@ -1,0 +1,44 @@
+#pragma once
+// Services of other processes, found as sockets in the registry folder. Opening
+// one connects to its socket; each structure or scalar call is one framed
+// request and one framed answer. A peer that dies or stalls makes the call fail
+// within the call timeout; it never hangs.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/iokit/DriverService.h"
+
+namespace iokit {
+
+inline constexpr std::chrono::milliseconds kDefaultSocketCallTimeout{1000};
+
+// The longest one call may take, connection included; tests make it short.
+void setSocketCallTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds socketCallTimeout();
+
+// A service behind one socket. Refuses a socket that is not the user's own, and
+// a peer process that runs as another user.
+class SocketService final : public DriverService {
+public:
+    explicit SocketService(std::filesystem::path socket) : socket_(std::move(socket)) {}
+    kern_return_t open(std::uint32_t connectionType, std::unique_ptr<UserClient>& client) override;
+    const std::filesystem::path& socket() const { return socket_; }
+
+private:
+    std::filesystem::path socket_;
+};
+
+// Finds "<className>@<instance>.sock" sockets in the registry folder, in name
+// order. A folder that is not private to the user yields nothing.
+class SocketServiceSource final : public ServiceSource {
+public:
+    std::vector<std::shared_ptr<DriverService>> servicesOf(std::string_view className) override;
+};
+
+// Makes socket services visible to the registry search; returns the source so
+// that it can be removed again.
+std::shared_ptr<ServiceSource> installSocketServiceSource();
+
+}  // namespace iokit

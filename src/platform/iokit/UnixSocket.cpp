@@ -1,0 +1,152 @@
+#include "platform/iokit/UnixSocket.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace iokit {
+namespace {
+
+std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string& text = path.native();
+    if (text.empty() || text.size() >= sizeof(address.sun_path)) {
+        return std::nullopt;
+    }
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return address;
+}
+
+// Waits until `fd` is ready for `events` or the deadline passes.
+IoResult waitFor(int fd, short events, Deadline deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return IoResult::TimedOut;
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long>(left.count() + 1, 60000)));
+        if (ready > 0) {
+            return IoResult::Ok;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return IoResult::Failed;
+        }
+    }
+}
+
+IoResult failureOf(int error) {
+    return error == EPIPE || error == ECONNRESET ? IoResult::Closed : IoResult::Failed;
+}
+
+}  // namespace
+
+UnixSocket::~UnixSocket() { close(); }
+
+UnixSocket& UnixSocket::operator=(UnixSocket&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int UnixSocket::release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void UnixSocket::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+UnixSocket connectUnix(const std::filesystem::path& path) {
+    auto address = addressOf(path);
+    if (!address) {
+        return {};
+    }
+    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.valid()) {
+        return {};
+    }
+    // A Unix-socket connect completes at once (or fails at once when the
+    // listener's queue is full): it never waits for the peer to accept.
+    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+        return {};
+    }
+    return socket;
+}
+
+UnixSocket listenUnix(const std::filesystem::path& path) {
+    auto address = addressOf(path);
+    if (!address) {
+        return {};
+    }
+    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.valid()) {
+        return {};
+    }
+    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+        ::listen(socket.fd(), 64) != 0) {
+        return {};
+    }
+    return socket;
+}
+
+std::optional<uid_t> peerUid(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) {
+        return std::nullopt;
+    }
+    return credentials.uid;
+}
+
+IoResult sendAll(int fd, std::span<const std::byte> bytes, Deadline deadline) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (auto waited = waitFor(fd, POLLOUT, deadline); waited != IoResult::Ok) {
+                return waited;
+            }
+            continue;
+        }
+        return failureOf(errno);
+    }
+    return IoResult::Ok;
+}
+
+IoResult receiveAll(int fd, std::span<std::byte> bytes, Deadline deadline) {
+    while (!bytes.empty()) {
+        const ssize_t got = ::recv(fd, bytes.data(), bytes.size(), MSG_DONTWAIT);
+        if (got > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0) {
+            return IoResult::Closed;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            if (auto waited = waitFor(fd, POLLIN, deadline); waited != IoResult::Ok) {
+                return waited;
+            }
+            continue;
+        }
+        return failureOf(errno);
+    }
+    return IoResult::Ok;
+}
+
+}  // namespace iokit

@@ -1,0 +1,46 @@
+#pragma once
+// A Unix stream socket as an owned handle, and reads and writes that give up
+// at a deadline instead of waiting for a peer that never answers.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <sys/types.h>
+
+namespace iokit {
+
+class UnixSocket final {
+public:
+    UnixSocket() = default;
+    explicit UnixSocket(int fd) : fd_(fd) {}
+    ~UnixSocket();
+    UnixSocket(UnixSocket&& other) noexcept : fd_(other.release()) {}
+    UnixSocket& operator=(UnixSocket&& other) noexcept;
+    UnixSocket(const UnixSocket&) = delete;
+    UnixSocket& operator=(const UnixSocket&) = delete;
+
+    int fd() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release();
+    void close();
+
+private:
+    int fd_ = -1;
+};
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+enum class IoResult { Ok, Closed, TimedOut, Failed };
+
+// Connects to the socket at `path`; an invalid socket when that fails.
+UnixSocket connectUnix(const std::filesystem::path& path);
+// Binds and listens at `path` (which must not exist yet); invalid on failure.
+UnixSocket listenUnix(const std::filesystem::path& path);
+
+std::optional<uid_t> peerUid(int fd);
+
+IoResult sendAll(int fd, std::span<const std::byte> bytes, Deadline deadline);
+IoResult receiveAll(int fd, std::span<std::byte> bytes, Deadline deadline);
+
+}  // namespace iokit
