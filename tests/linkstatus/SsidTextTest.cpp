@@ -4,6 +4,9 @@
 
 #include "pages/linkstatus/SsidText.h"
 
+using linkstatus::DisplayableSsid;
+using linkstatus::SsidBytes;
+
 namespace {
 
 TEST(SsidText, BytesStopAtTheFirstZeroAndNeverPastThirtyTwo) {

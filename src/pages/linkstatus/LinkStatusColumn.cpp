@@ -8,6 +8,9 @@
 #include "platform/seams/Assertion.h"
 #include "shell/state/SharedState.h"
 
+using linkstatus::DisplayableSsid;
+using linkstatus::SsidBytes;
+
 namespace {
 
 constexpr const char* kNoDriver = "No Wireless Driver Attached";

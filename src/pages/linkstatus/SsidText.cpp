@@ -52,6 +52,8 @@ bool isValidUtf8(std::string_view text) {
 
 }  // namespace
 
+namespace linkstatus {
+
 std::string SsidBytes(const NDIS_802_11_SSID& ssid) {
     std::string bytes;
     for (UCHAR byte : ssid.Ssid) {
@@ -79,3 +81,5 @@ std::string DisplayableSsid(std::string_view bytes) {
     }
     return text;
 }
+
+}  // namespace linkstatus

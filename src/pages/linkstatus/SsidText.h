@@ -9,8 +9,12 @@
 
 #include "adapter/DriverRecords.h"
 
+namespace linkstatus {
+
 // The name's bytes up to the first zero byte, at most 32; never reads past `Ssid`.
 std::string SsidBytes(const NDIS_802_11_SSID& ssid);
 
 // `bytes` as UTF-8 text fit for display.
 std::string DisplayableSsid(std::string_view bytes);
+
+}  // namespace linkstatus

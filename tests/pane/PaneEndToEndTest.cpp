@@ -1,0 +1,235 @@
+// The real pane against the in-process emulated card: start-up, the device
+// watch as the card is pulled and put back, and what the link page shows.
+#include <QTest>
+
+#include "PaneFixture.h"
+#include "adapter/Oids.h"
+#include "pages/linkstatus/CurrentWirelessNetworkController.h"
+#include "platform/seams/Assertion.h"
+#include "shell/Tevaro7100Controller.h"
+#include "shell/state/SharedState.h"
+
+using namespace std::chrono_literals;
+using panetest::PaneFixture;
+
+namespace {
+const std::array<UCHAR, 6> kHome6 = {0x02, 0x00, 0x5E, 0x00, 0x00, 0x06};
+const std::array<UCHAR, 6> kFar14 = {0x02, 0x00, 0x5E, 0x00, 0x00, 0x0E};
+const std::array<UCHAR, 6> kTwinAccessPoint = {0x02, 0x00, 0x5E, 0x00, 0x00, 0x22};
+const std::array<UCHAR, 6> kCh165 = {0x02, 0x00, 0x5E, 0x00, 0x00, 0xA5};
+const char* const kTickLine = "Tevaro7100Controller - G_bBssidListScan = 0\n";
+}  // namespace
+
+class PaneEndToEndTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fixture = std::make_unique<PaneFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void windowAppearsBeforeTheAdapterIsAsked();
+    void startsWithTheCardPresentThenOnlyAsksForStatus();
+    void pulledCardIsNoticedAndAPutBackCardComesUpOnce();
+    void eepromErrorAlertsAndTheStartUpGoesOn();
+    void aTickDuringThePhyCheckSendsNothing();
+    void linkPageShowsWhyThereIsNoLink_data();
+    void linkPageShowsWhyThereIsNoLink();
+    void linkPageShowsTheConnectedNetwork_data();
+    void linkPageShowsTheConnectedNetwork();
+    void aFrequencyOutsideTheTableIsReportedAndChangesNothing();
+    void aNetworkMissingFromTheScanListHasNoKind();
+
+private:
+    std::unique_ptr<PaneFixture> fixture;
+};
+
+void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
+    fixture->pane().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture->pane()));
+    QVERIFY(fixture->card().journal().empty());
+    fixture->pane().awakeContents();
+    QCOMPARE(fixture->sequences(), std::size_t{1});
+}
+
+void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
+    fixture->pane().awakeContents();
+    // The link page reads its counters first, then the card is brought up.
+    auto start = fixture->oids();
+    start.resize(7);
+    QCOMPARE(start, (std::vector<ULONG>{OID_PRIV_LINK_STATUS, OID_PRIV_STA_CONFIG, OID_802_11_NETWORK_TYPES_SUPPORTED,
+                                        OID_PRIV_RADIO, OID_802_11_BSSID_LIST_SCAN, OID_802_11_BSSID_LIST,
+                                        OID_PRIV_BSSID_LIST_NEXT}));
+    QCOMPARE(fixture->sequences(), std::size_t{1});
+    QCOMPARE(fixture->responder().waits, std::vector<std::chrono::milliseconds>{3000ms});
+    QCOMPARE(G_bDeviceExist, YES);
+    QVERIFY(G_pBssidList.numberOfItems() >= 4);  // the scan list is fresh
+    QVERIFY(fixture->mainController().watchTimer().isRunning());
+    QVERIFY(fixture->linkPage().refreshTimer().isRunning());
+
+    fixture->card().clearJournal();
+    fixture->logLines.clear();
+    for (int i = 0; i < 3; ++i) {
+        fixture->mainController().watchTimer().tick();
+    }
+    QCOMPARE(fixture->oids(), std::vector<ULONG>(3, OID_GEN_MEDIA_CONNECT_STATUS));
+    QCOMPARE(std::count(fixture->logLines.begin(), fixture->logLines.end(), kTickLine), 3);
+}
+
+void PaneEndToEndTest::pulledCardIsNoticedAndAPutBackCardComesUpOnce() {
+    fixture->pane().awakeContents();
+    fixture->card().pull();
+    fixture->card().clearJournal();
+
+    fixture->mainController().OnTimer();
+    QCOMPARE(G_bDeviceExist, NO);
+    fixture->linkPage().OnTimer();
+    QCOMPARE(fixture->linkText("AttachedState"), QStringLiteral("No Wireless Driver Attached"));
+    QCOMPARE(fixture->linkText("LinkState"), QStringLiteral("Disconnected"));
+    fixture->mainController().OnTimer();  // still away: nothing comes up
+    QVERIFY(fixture->card().journal().empty());
+
+    fixture->card().plugIn();
+    fixture->mainController().OnTimer();
+    QCOMPARE(G_bDeviceExist, YES);
+    QCOMPARE(fixture->sequences(), std::size_t{1});
+    fixture->mainController().OnTimer();
+    fixture->mainController().OnTimer();
+    QCOMPARE(fixture->sequences(), std::size_t{1});
+    QCOMPARE(fixture->oids().back(), OID_GEN_MEDIA_CONNECT_STATUS);
+}
+
+void PaneEndToEndTest::eepromErrorAlertsAndTheStartUpGoesOn() {
+    fixture->card().setEepromError(true);
+    std::size_t requestsDuringAlert = 0;
+    fixture->responder().onAlert = [this, &requestsDuringAlert](const seams::AlertText&) {
+        const std::size_t before = fixture->card().journal().size();
+        fixture->mainController().watchTimer().tick();
+        fixture->linkPage().refreshTimer().tick();
+        requestsDuringAlert = fixture->card().journal().size() - before;
+    };
+
+    fixture->pane().awakeContents();
+
+    QCOMPARE(fixture->responder().alerts.size(), std::size_t{1});
+    QCOMPARE(fixture->responder().alerts[0].message, std::string("EEPRON error!!"));
+    QCOMPARE(fixture->responder().alerts[0].informative,
+             std::string("EEPROM Version error. Please update EEPROM contents."));
+    QCOMPARE(requestsDuringAlert, std::size_t{0});  // the timers kept still
+    QCOMPARE(fixture->sequences(), std::size_t{0});  // the card was refused...
+    QCOMPARE(G_bDeviceExist, YES);                  // ...and the pane goes on watching it
+    QVERIFY(fixture->mainController().watchTimer().isRunning());
+}
+
+void PaneEndToEndTest::aTickDuringThePhyCheckSendsNothing() {
+    fixture->pane().awakeContents();
+    fixture->card().clearJournal();
+    G_bDialogRunning = YES;
+    fixture->mainController().watchTimer().tick();
+    QVERIFY(fixture->card().journal().empty());
+}
+
+void PaneEndToEndTest::linkPageShowsWhyThereIsNoLink_data() {
+    QTest::addColumn<bool>("hardwareRadio");
+    QTest::addColumn<bool>("radioFlag");
+    QTest::addColumn<QString>("linkState");
+    QTest::newRow("radio on") << true << true << QStringLiteral("Disconnected");
+    QTest::newRow("switched off in hardware") << false << true << QStringLiteral("Radio OFF");
+    QTest::newRow("switched off by the user") << true << false << QStringLiteral("Radio OFF");
+}
+
+void PaneEndToEndTest::linkPageShowsWhyThereIsNoLink() {
+    QFETCH(bool, hardwareRadio);
+    QFETCH(bool, radioFlag);
+    QFETCH(QString, linkState);
+    fixture->pane().awakeContents();
+    fixture->card().setHardwareRadio(hardwareRadio);
+    G_bRadio = radioFlag ? YES : NO;
+    fixture->linkPage().refreshTimer().tick();
+
+    QCOMPARE(fixture->linkText("LinkState"), linkState);
+    QCOMPARE(fixture->linkText("AttachedState"), QString());
+    QCOMPARE(fixture->linkText("NetworkName"), QStringLiteral("None"));
+    QCOMPARE(fixture->linkText("NetworkType"), QStringLiteral("None"));
+    QCOMPARE(fixture->linkText("Channel"), QStringLiteral("None"));
+    QCOMPARE(fixture->linkText("BSSID"), QStringLiteral("None"));
+    QCOMPARE(fixture->signal(), 0);
+}
+
+void PaneEndToEndTest::linkPageShowsTheConnectedNetwork_data() {
+    QTest::addColumn<QByteArray>("bssid");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("bssidText");
+    QTest::addColumn<QString>("channel");
+    auto row = [](const char* tag, const std::array<UCHAR, 6>& mac, const char* name, const char* kind,
+                  const char* bssidText, const char* channel) {
+        QTest::newRow(tag) << QByteArray(reinterpret_cast<const char*>(mac.data()), 6) << QString::fromLatin1(name)
+                           << QString::fromLatin1(kind) << QString::fromLatin1(bssidText)
+                           << QString::fromLatin1(channel);
+    };
+    row("channel 6", kHome6, "Home6", "Access Point", "02-00-5E-00-00-06", "6 (2.437 GHz)");
+    row("channel 14", kFar14, "Far14", "Access Point", "02-00-5E-00-00-0E", "14 (2.484 GHz)");
+    row("same name twice: the first listed wins", kTwinAccessPoint, "Twin", "Peer-to-Peer", "02-00-5E-00-00-22",
+        "4 (2.427 GHz)");
+}
+
+void PaneEndToEndTest::linkPageShowsTheConnectedNetwork() {
+    QFETCH(QByteArray, bssid);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, bssidText);
+    QFETCH(QString, channel);
+    fixture->pane().awakeContents();
+    std::array<UCHAR, 6> mac{};
+    std::copy(bssid.begin(), bssid.end(), mac.begin());
+    fixture->join(mac);
+    QVERIFY(fixture->card().associated());
+
+    fixture->linkPage().refreshTimer().tick();
+
+    QCOMPARE(fixture->linkText("LinkState"), QStringLiteral("Connected"));
+    QCOMPARE(fixture->linkText("AttachedState"), QString());
+    QCOMPARE(fixture->linkText("NetworkName"), name);
+    QCOMPARE(fixture->linkText("NetworkType"), kind);
+    QCOMPARE(fixture->linkText("BSSID"), bssidText);
+    QCOMPARE(fixture->linkText("Channel"), channel);
+    QVERIFY(fixture->signal() > 0);
+}
+
+void PaneEndToEndTest::aFrequencyOutsideTheTableIsReportedAndChangesNothing() {
+    std::vector<seams::AssertionFailure> reports;
+    seams::setAssertionObserverForTests([&reports](const seams::AssertionFailure& f) { reports.push_back(f); });
+    fixture->card().setSupports5GHz(true);
+    fixture->pane().awakeContents();
+    fixture->join(kHome6);
+    fixture->linkPage().OnTimer();
+    QCOMPARE(fixture->linkText("Channel"), QStringLiteral("6 (2.437 GHz)"));
+
+    fixture->setPhyMode(PHY_11ABG_MIXED);
+    fixture->join(kCh165);
+    QVERIFY(fixture->card().associated());
+    fixture->linkPage().OnTimer();
+    fixture->linkPage().OnTimer();  // and again at the next tick
+    seams::setAssertionObserverForTests({});
+
+    QCOMPARE(reports.size(), std::size_t{2});
+    QCOMPARE(reports[0].description, std::string("Invalid parameter not satisfying: FALSE"));
+    QCOMPARE(fixture->linkText("NetworkName"), QStringLiteral("Home6"));
+    QCOMPARE(fixture->linkText("Channel"), QStringLiteral("6 (2.437 GHz)"));
+}
+
+void PaneEndToEndTest::aNetworkMissingFromTheScanListHasNoKind() {
+    fixture->pane().awakeContents();
+    auto environment = panetest::testEnvironment();
+    environment.networks.push_back(environment.networks.front());
+    environment.networks.back().ssid = {'N', 'e', 'w'};
+    environment.networks.back().bssid = {0x02, 0x00, 0x5E, 0x00, 0x00, 0x99};
+    fixture->card().loadEnvironment(environment);  // heard by the card, not yet in the pane's list
+    fixture->join({0x02, 0x00, 0x5E, 0x00, 0x00, 0x99});
+    fixture->linkPage().OnTimer();
+    QCOMPARE(fixture->linkText("NetworkName"), QStringLiteral("New"));
+    QCOMPARE(fixture->linkText("NetworkType"), QString());
+}
+
+QTEST_MAIN(PaneEndToEndTest)
+#include "PaneEndToEndTest.moc"
