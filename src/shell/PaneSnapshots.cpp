@@ -1,0 +1,48 @@
+#include "shell/PaneSnapshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+
+#include "shell/Tevaro7100PreferencePane.h"
+
+namespace {
+
+// "Link Status" -> "link-status"
+QString fileStem(const QString& title) {
+    QString stem;
+    for (const QChar c : title) {
+        if (c.isLetterOrNumber()) {
+            stem += c.toLower();
+        } else if (!stem.isEmpty() && !stem.endsWith(QLatin1Char('-'))) {
+            stem += QLatin1Char('-');
+        }
+    }
+    return stem;
+}
+
+}  // namespace
+
+QStringList writePageSnapshots(Tevaro7100PreferencePane& pane, const QString& folder) {
+    QStringList written;
+    if (!QDir().mkpath(folder)) {
+        return written;
+    }
+    QTabWidget& tabs = pane.tabView();
+    const int shownBefore = tabs.currentIndex();
+    if (!pane.isVisible()) {
+        pane.show();
+    }
+    for (int i = 0; i < tabs.count(); ++i) {
+        tabs.setCurrentIndex(i);
+        QApplication::processEvents();  // lay the page out before it is drawn
+        const QString file =
+            QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(i + 1).arg(fileStem(tabs.tabText(i))));
+        if (pane.grab().save(file, "PNG")) {
+            written << file;
+        }
+    }
+    tabs.setCurrentIndex(shownBefore);
+    return written;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// A picture of every page of the pane, for a run without a display and for the
+// tests that keep an eye on the layout.
+#include <QString>
+#include <QStringList>
+
+class Tevaro7100PreferencePane;
+
+// Writes "<n>-<page>.png" for each tab of the pane into `folder` (made when
+// missing) and returns the files written. The tab shown before comes back.
+QStringList writePageSnapshots(Tevaro7100PreferencePane& pane, const QString& folder);
