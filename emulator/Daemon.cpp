@@ -1,0 +1,209 @@
+#include "emulator/Daemon.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/iokit/RegistryFolder.h"
+
+namespace emu {
+namespace {
+
+constexpr std::size_t kMaxControlLine = 4096;
+constexpr std::chrono::milliseconds kControlTimeout{1000};
+
+std::optional<bool> onOff(const std::string& word) {
+    if (word == "on") {
+        return true;
+    }
+    if (word == "off") {
+        return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<ULONG> number(const std::string& word) {
+    try {
+        std::size_t used = 0;
+        const unsigned long value = std::stoul(word, &used, 0);
+        if (used != word.size() || value > 0xFFFFFFFFUL) {
+            return std::nullopt;
+        }
+        return static_cast<ULONG>(value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+const char* onOffText(bool on) { return on ? "on" : "off"; }
+
+// Reads one line (up to kMaxControlLine bytes) from a control client.
+std::optional<std::string> readLine(int fd) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + kControlTimeout;
+    while (line.size() < kMaxControlLine) {
+        std::byte next{};
+        if (iokit::receiveAll(fd, std::span(&next, 1), deadline) != iokit::IoResult::Ok) {
+            return line.empty() ? std::nullopt : std::optional(line);
+        }
+        if (next == std::byte{'\n'}) {
+            return line;
+        }
+        line.push_back(static_cast<char>(next));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path controlSocketPath(const std::filesystem::path& registryFolder, const std::string& instance) {
+    return registryFolder / ("qw7100-emulatord@" + instance + ".control");
+}
+
+Daemon::Daemon(const DaemonOptions& options)
+    : card_(loadEnvironment(options.environment), options.seed),
+      cardSocket_(iokit::serviceSocketPath(options.registryFolder, kCardClassName, options.instance)),
+      controlSocket_(controlSocketPath(options.registryFolder, options.instance)) {
+    if (!iokit::makePrivateFolder(options.registryFolder)) {
+        throw std::runtime_error(options.registryFolder.string() +
+                                 " is not a private folder of this user (mode 0700, owned by the user)");
+    }
+    if (iokit::checkServiceSocket(controlSocket_, ::geteuid()) == iokit::PathCheck::Ok) {
+        ::unlink(controlSocket_.c_str());  // left by a daemon that died
+    }
+    controlListener_ = iokit::listenUnix(controlSocket_);
+    if (!controlListener_.valid()) {
+        throw std::runtime_error("cannot listen at " + controlSocket_.string());
+    }
+    ::chmod(controlSocket_.c_str(), S_IRUSR | S_IWUSR);
+    plug(true);
+    if (!host_) {
+        throw std::runtime_error("cannot listen at " + cardSocket_.string());
+    }
+}
+
+Daemon::~Daemon() {
+    host_.reset();
+    if (controlListener_.valid()) {
+        controlListener_.close();
+        ::unlink(controlSocket_.c_str());
+    }
+}
+
+void Daemon::plug(bool in) {
+    if (in) {
+        card_.plugInHosted();
+        if (!host_) {
+            auto host = std::make_unique<iokit::SocketServiceHost>(cardSocket_, card_.service());
+            if (host->valid()) {
+                host_ = std::move(host);
+            }
+        }
+    } else {
+        host_.reset();  // the socket disappears from the registry folder
+        card_.pull();
+    }
+}
+
+std::string Daemon::status() const {
+    std::ostringstream out;
+    out << "ok\n"
+        << "card " << (card_.pluggedIn() ? "in" : "pulled") << "\n"
+        << "associated " << (card_.associated() ? card_.associatedSsid() : std::string("no")) << "\n"
+        << "socket " << cardSocket_.string() << "\n";
+    return out.str();
+}
+
+std::string Daemon::control(const std::string& line) {
+    std::istringstream words(line);
+    std::string verb;
+    std::string first;
+    std::string second;
+    words >> verb >> first >> second;
+    if (verb == "status") {
+        return status();
+    }
+    if (verb == "pull" || verb == "plug") {
+        plug(verb == "plug");
+        return verb == "plug" && !host_ ? "error: cannot listen at " + cardSocket_.string() + "\n" : "ok\n";
+    }
+    if (verb == "radio" || verb == "eeprom-error" || verb == "5ghz") {
+        auto on = onOff(first);
+        if (!on) {
+            return "error: " + verb + " takes on or off\n";
+        }
+        if (verb == "radio") {
+            card_.setHardwareRadio(*on);
+        } else if (verb == "eeprom-error") {
+            card_.setEepromError(*on);
+        } else {
+            card_.setSupports5GHz(*on);
+        }
+        return "ok " + verb + " " + onOffText(*on) + "\n";
+    }
+    if (verb == "load") {
+        try {
+            card_.loadEnvironment(loadEnvironment(resolveEnvironment(first)));
+            return "ok\n";
+        } catch (const EnvironmentError& error) {
+            return std::string("error: ") + error.what() + "\n";
+        }
+    }
+    if (verb == "journal") {
+        return "ok\n" + formatJournal(card_.journal());
+    }
+    if (verb == "clear-journal") {
+        card_.clearJournal();
+        return "ok\n";
+    }
+    if (verb == "fail" || verb == "short") {
+        auto oid = number(first);
+        auto bytes = number(second);
+        if (!oid || (verb == "short" && !bytes)) {
+            return "error: usage: fail OID | short OID BYTES\n";
+        }
+        if (verb == "fail") {
+            card_.failOid(*oid);
+        } else {
+            card_.shortenOid(*oid, *bytes);
+        }
+        return "ok\n";
+    }
+    if (verb == "clear-faults") {
+        card_.clearFaults();
+        return "ok\n";
+    }
+    return "error: unknown command \"" + verb +
+           "\" (status, pull, plug, radio on|off, eeprom-error on|off, 5ghz on|off, load ENV, journal, "
+           "clear-journal, fail OID, short OID BYTES, clear-faults)\n";
+}
+
+void Daemon::run(int stopFd) {
+    const uid_t self = ::geteuid();
+    for (;;) {
+        std::vector<pollfd> watched{{stopFd, POLLIN, 0}, {controlListener_.fd(), POLLIN, 0}};
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (watched[0].revents != 0) {
+            return;
+        }
+        iokit::UnixSocket client(::accept4(controlListener_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client.valid() || iokit::peerUid(client.fd()) != self) {
+            continue;
+        }
+        auto line = readLine(client.fd());
+        const std::string reply = line ? control(*line) : "error: no command\n";
+        iokit::sendAll(client.fd(), std::as_bytes(std::span(reply)), std::chrono::steady_clock::now() + kControlTimeout);
+    }
+}
+
+}  // namespace emu

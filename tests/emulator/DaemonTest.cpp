@@ -1,0 +1,164 @@
+// The daemon as a person would use it: started with the demo environment, then
+// driven by the access object from this process and by the control command.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CardRequests.h"
+#include "TempRegistry.h"
+#include "adapter/ByteCursor.h"
+#include "emulator/DriverInfoFile.h"
+#include "emulator/PskKey.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace emutest;
+using namespace std::chrono_literals;
+
+// Runs `argv`, returning its pid and the read end of its standard output.
+std::pair<pid_t, int> spawn(const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        return {-1, -1};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const auto& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    return {pid, out[0]};
+}
+
+// Reads until `marker` has been seen, the stream ends, or the deadline passes.
+std::string readUntil(int fd, const std::string& marker, std::chrono::steady_clock::duration limit) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (text.find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[512];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+class Daemon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        iokit::setSocketCallTimeout(1000ms);  // a sanitizer build of the daemon is slow to start answering
+        auto [pid, out] = spawn({QW_EMULATORD_PATH, "--registry", registry.folder().string(), "--root",
+                                 (registry.folder() / "root").string(), "demo"});
+        ASSERT_GT(pid, 0);
+        daemon_ = pid;
+        output_ = out;
+        const auto started = readUntil(output_, "driver-info", 20s);
+        ASSERT_NE(started.find("ready"), std::string::npos) << started;
+    }
+    void TearDown() override {
+        if (daemon_ > 0) {
+            ::kill(daemon_, SIGTERM);
+            int status = 0;
+            ::waitpid(daemon_, &status, 0);
+        }
+        if (output_ >= 0) {
+            ::close(output_);
+        }
+    }
+    std::string control(const std::string& command) {
+        std::vector<std::string> args{QW_EMUCTL_PATH, "--registry", registry.folder().string()};
+        std::istringstream words(command);
+        for (std::string word; words >> word;) {
+            args.push_back(word);
+        }
+        auto [pid, out] = spawn(args);
+        const std::string reply = readUntil(out, "\x04", 20s);  // to the end of the stream
+        ::close(out);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return reply;
+    }
+
+    TempRegistry registry;
+    pid_t daemon_ = -1;
+    int output_ = -1;
+};
+
+void joinWpaTkip(const std::string& passphrase) {
+    set(OID_802_11_DISASSOCIATE, std::vector<std::byte>(4));
+    setValue(OID_802_11_INFRASTRUCTURE_MODE, Ndis802_11Infrastructure);
+    setValue(OID_802_11_AUTHENTICATION_MODE, Ndis802_11AuthModeWPAPSK);
+    setValue(OID_802_11_ENCRYPTION_STATUS, Ndis802_11Encryption2Enabled);
+    const std::string ssid = "LabWPA-TKIP";
+    const auto psk = emu::derivePskKey(passphrase, std::vector<UCHAR>(ssid.begin(), ssid.end()));
+    set(OID_PRIV_ADD_WPA_KEY, keyRecord(KEY_INDEX_TRANSMIT, {psk.begin(), psk.end()}, true));
+    set(OID_802_11_BSSID, asBytes({0x02, 0x00, 0x5E, 0x10, 0x00, 0x04}));
+}
+
+TEST_F(Daemon, ScansListsJoinsAndSeesTheCardPulledAndPutBack) {
+    EXPECT_TRUE(std::filesystem::exists(emu::driverInfoPath(registry.folder() / "root")));
+
+    ASSERT_TRUE(query(OID_802_11_BSSID_LIST_SCAN_AS_SET, 4).ok);
+    std::size_t entries = 0;
+    auto chunk = query(OID_802_11_BSSID_LIST, BSSID_LIST_CHUNK_BYTES);
+    for (int guard = 0; chunk.ok && chunk.written != 0 && guard < 100; ++guard) {
+        BssidListCursor cursor(std::span(chunk.bytes).first(chunk.written));
+        while (cursor.next()) {
+            ++entries;
+        }
+        EXPECT_EQ(cursor.fault(), EntryFault::None);
+        chunk = query(OID_PRIV_BSSID_LIST_NEXT, BSSID_LIST_CHUNK_BYTES);
+    }
+    EXPECT_EQ(entries, 15U);
+
+    joinWpaTkip("tkip passphrase");
+    EXPECT_EQ(queryRecord<ULONG>(OID_GEN_MEDIA_CONNECT_STATUS), NdisMediaStateConnected);
+    joinWpaTkip("wrong passphrase");
+    EXPECT_EQ(queryRecord<ULONG>(OID_GEN_MEDIA_CONNECT_STATUS), NdisMediaStateDisconnected);
+
+    const std::string journal = control("journal");
+    EXPECT_NE(journal.find("OID_PRIV_ADD_WPA_KEY"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("masked"), std::string::npos);
+
+    EXPECT_EQ(control("pull").substr(0, 2), "ok");
+    EXPECT_FALSE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+    EXPECT_EQ(control("plug").substr(0, 2), "ok");
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+
+    EXPECT_EQ(control("radio off").substr(0, 2), "ok");
+    EXPECT_EQ(queryRecord<QW_802_11_STA_CONFIG>(OID_PRIV_STA_CONFIG).HwRadioStatus, 0U);
+    EXPECT_EQ(control("load nowhere").substr(0, 6), "error:");
+}
+
+TEST_F(Daemon, DaemonThatDiesIsSeenAsNoCard) {
+    ASSERT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+    ::kill(daemon_, SIGKILL);
+    int status = 0;
+    ::waitpid(daemon_, &status, 0);
+    daemon_ = -1;
+    EXPECT_FALSE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok) << "a stale socket must not hang the request";
+}
+
+}  // namespace
