@@ -1,23 +1,310 @@
-// Stand-in until the survey page is built: the pane calls these at start-up and
-// at each watch tick.
 #include "pages/survey/SiteSurveyController.h"
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <chrono>
+#include <vector>
 
-SiteSurveyController::SiteSurveyController(QObject* parent) : QObject(parent) {
-    setObjectName(QStringLiteral("SiteSurveyPage"));
+#include "adapter/QW7100Access.h"
+#include "pages/survey/AccessPointRows.h"
+#include "pages/survey/AccessPointTableModel.h"
+#include "pages/survey/ConnectRequest.h"
+#include "pages/survey/HiddenSSIDController.h"
+#include "pages/survey/ProfileData.h"
+#include "pages/survey/SurveyLog.h"
+#include "pages/survey/TaskQueue.h"
+#include "pages/survey/WEPSettingController.h"
+#include "pages/survey/WpaElement.h"
+#include "platform/log/Log.h"
+#include "platform/seams/Alert.h"
+#include "platform/toolkit/Nib.h"
+#include "platform/toolkit/PaneTimer.h"
+#include "platform/toolkit/Sheets.h"
+#include "shell/state/SharedState.h"
+#include "ui_SiteSurveyPage.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kSurveyInterval{2000};
+
+void setEnabled(QAbstractButton* button, bool enabled) {
+    if (button != nullptr) {
+        button->setEnabled(enabled);
+    }
 }
+
+// A scan entry kept for the length of one action: the list may be replaced while
+// a dialog is up, the copy may not.
+class HeldEntry final {
+public:
+    explicit HeldEntry(const BssidEntry& found) : fixed_(found.fixed), bytes_(found.bytes.begin(), found.bytes.end()) {}
+    BssidEntry entry() const { return BssidEntry{fixed_, bytes_}; }
+
+private:
+    NDIS_WLAN_BSSID_EX fixed_;
+    std::vector<std::byte> bytes_;
+};
+
+std::optional<HeldEntry> holdEntry(int row) {
+    const auto found = BssidEntryAt(G_pBssidList.bytes(), static_cast<std::size_t>(row));
+    if (!found) {
+        return std::nullopt;
+    }
+    return HeldEntry(*found);
+}
+
+std::span<const UCHAR> keyBytes(const UCHAR* bytes, int length, std::size_t room) {
+    if (bytes == nullptr || length <= 0) {
+        return {};
+    }
+    // The caller's buffer holds `length` bytes. One byte beyond the field is enough
+    // for the receiver to see an entry too long to keep and refuse it.
+    const auto count = static_cast<std::size_t>(length);
+    return {bytes, count <= room ? count : room + 1};
+}
+
+}  // namespace
+
+SiteSurveyController::SiteSurveyController(QObject* parent)
+    : QObject(parent),
+      SiteSurveyTimer(std::make_unique<toolkit::PaneTimer>(kSurveyInterval, [this] { OnTimer(); })),
+      tableData(new AccessPointTableModel(this)),
+      sortedData(new QSortFilterProxyModel(this)) {
+    qwlog::entry(kSurveyLogName, "init");
+    setObjectName(QStringLiteral("SiteSurveyPage"));
+    sortedData->setSourceModel(tableData);
+    sortedData->setSortRole(AccessPointTableModel::SortRole);
+    sortedData->setSortCaseSensitivity(Qt::CaseInsensitive);
+}
+
 SiteSurveyController::~SiteSurveyController() = default;
 
 QWidget* SiteSurveyController::createView(QWidget* parent) {
-    auto* view = new QLabel(QStringLiteral("Site Survey"), parent);
-    view->setObjectName(QStringLiteral("SiteSurveyView"));
+    auto* view = new QWidget(parent);
+    Ui::SiteSurveyPage ui;
+    ui.setupUi(view);
     return view;
 }
 
-void SiteSurveyController::connectOutlets(const toolkit::Nib&, QW7100Access&) {}
-void SiteSurveyController::awakeFromNib() {}
-void SiteSurveyController::StartSiteSurveyTimer() {}
-void SiteSurveyController::StopSiteSurveyTimer() {}
-void SiteSurveyController::RefreshAPList(QObject*) {}
-void SiteSurveyController::ClearAPList() {}
+void SiteSurveyController::connectOutlets(const toolkit::Nib& nib, QW7100Access& adapter) {
+    Adapter = &adapter;
+    applier_.emplace(adapter, [this] { RefreshAPList(nullptr); });
+    WEPSetting = nib.outlet<WEPSettingController>("WEPSetting");
+    WEPSettingWindow = nib.outlet<QDialog>("WEPSettingWindow");
+    HiddenSSID = nib.outlet<HiddenSSIDController>("HiddenSSID");
+    HiddenSSIDWindow = nib.outlet<QDialog>("HiddenSSIDWindow");
+    AddToProfile = nib.outlet<QAbstractButton>("AddToProfile");
+    ApList = nib.outlet<QTableView>("ApList");
+    Connect = nib.outlet<QAbstractButton>("Connect");
+    StartScan = nib.outlet<QAbstractButton>("StartScan");
+    Cancel = nib.outlet<QAbstractButton>("Cancel");
+    Apply = nib.outlet<QAbstractButton>("Apply");
+
+    if (ApList != nullptr) {
+        ApList->setModel(sortedData);
+        ApList->horizontalHeader()->setSortIndicatorShown(true);
+        ApList->sortByColumn(-1, Qt::AscendingOrder);  // scan-list order until a header is clicked
+        connect(ApList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &SiteSurveyController::tableViewSelectionDidChange);
+        connect(ApList, &QTableView::clicked, this, &SiteSurveyController::OnClickAPList);
+    }
+    if (StartScan != nullptr) {
+        connect(StartScan, &QAbstractButton::clicked, this, &SiteSurveyController::OnStartScan);
+    }
+    if (Connect != nullptr) {
+        connect(Connect, &QAbstractButton::clicked, this, &SiteSurveyController::OnConnect);
+    }
+}
+
+void SiteSurveyController::awakeFromNib() {
+    qwlog::entry(kSurveyLogName, "awakeFromNib");
+    if (ApList != nullptr) {
+        connect(ApList, &QTableView::doubleClicked, this, &SiteSurveyController::OnConnect, Qt::UniqueConnection);
+    }
+    G_bRescan = YES;
+}
+
+void SiteSurveyController::StartSiteSurveyTimer() {
+    qwlog::entry(kSurveyLogName, "StartSiteSurveyTimer");
+    SiteSurveyTimer->start();  // restarts a running timer rather than adding one
+}
+
+void SiteSurveyController::StopSiteSurveyTimer() {
+    qwlog::entry(kSurveyLogName, "StopSiteSurveyTimer");
+    SiteSurveyTimer->stop();
+}
+
+void SiteSurveyController::OnTimer() {
+    qwlog::entry(kSurveyLogName, "OnTimer");
+    if (G_bDeviceExist != 0) {
+        ProbeConnectStatus();
+    }
+}
+
+void SiteSurveyController::RefreshAPList(QObject*) { RescanTimeFunc(); }
+
+void SiteSurveyController::RescanTimeFunc() {
+    qwlog::entry(kSurveyLogName, "RefreshAPList");
+    ClearAPList();
+    tableData->setRows(BuildAccessPointRows(G_pBssidList.bytes()));
+    if (ApList != nullptr) {
+        ApList->clearSelection();
+    }
+}
+
+void SiteSurveyController::ClearAPList() {
+    qwlog::entry(kSurveyLogName, "ClearAPList");
+    tableData->clear();
+}
+
+void SiteSurveyController::OnStartScan() {
+    qwlog::entry(kSurveyLogName, "OnRescan");
+    ControlButton(1);
+    ProfileData task = ProfileData::setProfileData(PROFILE_DATA{});
+    task.setTaskType(TaskTypeRescan);
+    TaskQueue::InsertTaskObject(std::move(task));
+    DoTask();
+    G_bRescan = YES;
+    ControlButton(2);
+}
+
+void SiteSurveyController::OnClickAPList() {}
+
+void SiteSurveyController::tableViewSelectionDidChange() {
+    if (selectedListRow()) {
+        ControlButton(3);
+    }
+}
+
+void SiteSurveyController::ControlButton(int code) {
+    switch (code) {
+    case 1:
+        for (QAbstractButton* button : {AddToProfile.data(), StartScan.data(), Connect.data(), Cancel.data(),
+                                        Apply.data()}) {
+            setEnabled(button, false);
+        }
+        break;
+    case 2:
+        setEnabled(StartScan, true);
+        break;
+    case 3:
+        setEnabled(AddToProfile, true);
+        setEnabled(Connect, true);
+        break;
+    default:
+        return;
+    }
+    toolkit::redisplayMainWindow();
+}
+
+std::optional<int> SiteSurveyController::selectedListRow() const {
+    if (ApList == nullptr || ApList->selectionModel() == nullptr) {
+        return std::nullopt;
+    }
+    const QModelIndexList rows = ApList->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    const QModelIndex source = sortedData->mapToSource(rows.front());
+    return source.isValid() ? std::optional<int>(source.row()) : std::nullopt;
+}
+
+int SiteSurveyController::selectedItemInCurrentList() const {
+    const auto row = selectedListRow();
+    if (!row || !BssidEntryAt(G_pBssidList.bytes(), static_cast<std::size_t>(*row))) {
+        return 0;
+    }
+    return *row + 1;
+}
+
+unsigned SiteSurveyController::IsItemWPA() {
+    qwlog::entry(kSurveyLogName, "IsItemWPA");
+    if (CurrentSelectedItem <= 0) {
+        return 0;
+    }
+    const auto entry = BssidEntryAt(G_pBssidList.bytes(), static_cast<std::size_t>(CurrentSelectedItem - 1));
+    return entry ? WpaKind(ReadWpaElement(*entry)) : 0;
+}
+
+void SiteSurveyController::DoTask() {
+    if (applier_) {
+        applier_->DoTask();
+    }
+}
+
+void SiteSurveyController::SetTaskQueue(PROFILE_DATA request) { ConnectionApplier::SetTaskQueue(std::move(request)); }
+
+void SiteSurveyController::ProbeConnectStatus() {
+    if (applier_) {
+        applier_->ProbeConnectStatus();
+    }
+}
+
+void SiteSurveyController::ReceiveWEPsetting(int authenType, int EncryType, int SelKeyIndex, int Key1Len,
+                                             const UCHAR* Key1Material, int Key2Len, const UCHAR* Key2Material,
+                                             int Key3Len, const UCHAR* Key3Material, int Key4Len,
+                                             const UCHAR* Key4Material, int WPAPSKlen, const UCHAR* WPAPSK) {
+    const std::array<std::span<const UCHAR>, 4> keys = {
+        keyBytes(Key1Material, Key1Len, kWepMaterialBytes - 1), keyBytes(Key2Material, Key2Len, kWepMaterialBytes - 1),
+        keyBytes(Key3Material, Key3Len, kWepMaterialBytes - 1), keyBytes(Key4Material, Key4Len, kWepMaterialBytes - 1)};
+    settings_.ReceiveWEPsetting(authenType, EncryType, SelKeyIndex, keys, keyBytes(WPAPSK, WPAPSKlen, kPskTextBytes));
+}
+
+void SiteSurveyController::ReceiveHiddenSSID(int len, const UCHAR* HiddenSSIDtext) {
+    settings_.ReceiveHiddenSSID(keyBytes(HiddenSSIDtext, len, kSsidBytes));
+}
+
+void SiteSurveyController::OnConnect() {
+    qwlog::entry(kSurveyLogName, "OnConnect");
+    G_bRescan = NO;
+    CurrentSelectedItem = selectedItemInCurrentList();
+    if (CurrentSelectedItem == 0) {
+        seams::runModalAlert({"No seleted item", "Please select an item to connect to."});
+        return;
+    }
+    qwlog::debug(qwlog::Kind::Info,
+                 {kSurveyLogName, qwlog::format("OnConnect --> CurrentSelectedItem = %d", CurrentSelectedItem)});
+    auto held = holdEntry(CurrentSelectedItem - 1);
+    if (!held) {
+        return;
+    }
+    const BssidEntry entry = held->entry();
+    const ConnectPlan plan = PlanConnect(entry);
+    const unsigned k = IsItemWPA();
+    if (k == 1 || !plan.joinable) {
+        return;  // WPA with 802.1X is not joined here
+    }
+
+    if (plan.hidden) {
+        if (HiddenSSIDWindow == nullptr || toolkit::runSheet(*HiddenSSIDWindow) != 1) {
+            return;
+        }
+        settings_.UseHiddenSsid();
+    }
+
+    if (plan.asksSecurity) {
+        if (WEPSetting == nullptr || WEPSettingWindow == nullptr) {
+            return;
+        }
+        WEPSetting->setAuthenTypeCombo(plan.presetAuthenType);
+        WEPSetting->OnSelchangeAuthType();
+        WEPSetting->setEncryTypeCombo(plan.presetEncryType);
+        WEPSetting->OnSelchangeEncryptionType();
+        WEPSettingWindow->update();
+        WEPSetting->clearText();
+        if (toolkit::runSheet(*WEPSettingWindow) == 0) {
+            return;
+        }
+    }
+
+    auto request = BuildConnectRequest(entry, plan, plan.asksSecurity, settings_);
+    if (!request) {
+        return;
+    }
+    SetTaskQueue(std::move(*request));
+    DoTask();
+}

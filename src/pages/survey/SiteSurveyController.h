@@ -1,13 +1,29 @@
 #pragma once
 // The site survey page: the networks in range, the scan button, the survey
-// timer with its connection probe, and joining a network.
+// timer with its connection probe, and joining a network. Every decision that
+// is not about a widget is made by the survey core (qw_survey_core).
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
+#include "adapter/DriverRecords.h"
+#include "pages/survey/ConnectSettings.h"
+#include "pages/survey/ConnectionApplier.h"
+
+class QAbstractButton;
+class QDialog;
+class QSortFilterProxyModel;
+class QTableView;
 class QW7100Access;
+class AccessPointTableModel;
+class HiddenSSIDController;
+class WEPSettingController;
 namespace toolkit {
 class Nib;
-}
+class PaneTimer;
+}  // namespace toolkit
 
 class SiteSurveyController final : public QObject {
     Q_OBJECT
@@ -15,7 +31,7 @@ public:
     explicit SiteSurveyController(QObject* parent = nullptr);  // init
     ~SiteSurveyController() override;
 
-    // The page's widgets, built from its .ui file; the pane puts them in its tab.
+    // The page's widgets, built from SiteSurveyPage.ui; the pane puts them in its tab.
     static QWidget* createView(QWidget* parent);
 
     // Connects the outlets from the loaded window contents; awakeFromNib follows
@@ -23,8 +39,64 @@ public:
     void connectOutlets(const toolkit::Nib& nib, QW7100Access& adapter);
     void awakeFromNib();
 
+    // Starting while the timer runs replaces it: there is only ever one probe
+    // every two seconds.
     void StartSiteSurveyTimer();
     void StopSiteSurveyTimer();
+    void OnTimer();
+
     void RefreshAPList(QObject* sender = nullptr);
+    void RescanTimeFunc();
     void ClearAPList();
+    void ControlButton(int code);
+    // The WPA kind of the selected row: 0 none, 1 WPA/802.1X, 2 WPA-PSK, 3 WPA-NONE.
+    unsigned IsItemWPA();
+
+    // The applier and the probe.
+    void DoTask();
+    void SetTaskQueue(PROFILE_DATA request);
+    void ProbeConnectStatus();
+
+    // The dialogs' hand-overs; the page copies what it keeps.
+    void ReceiveWEPsetting(int authenType, int EncryType, int SelKeyIndex, int Key1Len, const UCHAR* Key1Material,
+                           int Key2Len, const UCHAR* Key2Material, int Key3Len, const UCHAR* Key3Material,
+                           int Key4Len, const UCHAR* Key4Material, int WPAPSKlen, const UCHAR* WPAPSK);
+    void ReceiveHiddenSSID(int len, const UCHAR* HiddenSSIDtext);
+
+    // What the dialogs last handed over, and the timer, for tests and the pane.
+    const ConnectSettings& receivedSettings() const { return settings_; }
+    toolkit::PaneTimer& siteSurveyTimer() { return *SiteSurveyTimer; }
+    int currentSelectedItem() const { return CurrentSelectedItem; }
+
+public slots:
+    void OnStartScan();
+    void OnConnect();
+    void OnClickAPList();
+    void tableViewSelectionDidChange();
+
+private:
+    // The scan-list row of the table's selection; none without one.
+    std::optional<int> selectedListRow() const;
+    // The selection as CurrentSelectedItem, counting rows outside the current
+    // scan list as no selection.
+    int selectedItemInCurrentList() const;
+
+    QW7100Access* Adapter = nullptr;
+    QPointer<WEPSettingController> WEPSetting;
+    QPointer<QDialog> WEPSettingWindow;
+    QPointer<HiddenSSIDController> HiddenSSID;
+    QPointer<QDialog> HiddenSSIDWindow;
+    QPointer<QAbstractButton> AddToProfile;
+    QPointer<QTableView> ApList;
+    QPointer<QAbstractButton> Connect;
+    QPointer<QAbstractButton> StartScan;
+    QPointer<QAbstractButton> Cancel;
+    QPointer<QAbstractButton> Apply;
+
+    std::unique_ptr<toolkit::PaneTimer> SiteSurveyTimer;
+    AccessPointTableModel* tableData = nullptr;  // owned by this object
+    QSortFilterProxyModel* sortedData = nullptr;  // owned by this object
+    int CurrentSelectedItem = 0;
+    ConnectSettings settings_;
+    std::optional<ConnectionApplier> applier_;
 };

@@ -1,0 +1,68 @@
+#include "pages/survey/HiddenSSIDController.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+
+#include "pages/survey/ConnectSettings.h"
+#include "pages/survey/SiteSurveyController.h"
+#include "platform/log/Log.h"
+#include "platform/seams/Alert.h"
+#include "platform/toolkit/Nib.h"
+#include "platform/toolkit/Outlets.h"
+#include "platform/toolkit/Sheets.h"
+#include "ui_HiddenSSIDWindow.h"
+
+HiddenSSIDController::HiddenSSIDController(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("HiddenSSID"));
+}
+
+HiddenSSIDController::~HiddenSSIDController() = default;
+
+QDialog* HiddenSSIDController::createWindow(QWidget* parent) {
+    auto* window = new QDialog(parent);
+    Ui::HiddenSSIDWindow ui;
+    ui.setupUi(window);
+    return window;
+}
+
+void HiddenSSIDController::connectOutlets(const toolkit::Nib& nib, QW7100Access&) {
+    HiddenSSIDWindow = nib.outlet<QDialog>("HiddenSSIDWindow");
+    SiteSurvey = nib.outlet<SiteSurveyController>("SiteSurveyPage");
+    if (HiddenSSIDWindow == nullptr) {
+        return;
+    }
+    HiddenSSIDText = toolkit::outlet<QLineEdit>(*HiddenSSIDWindow, "HiddenSSIDText");
+    if (auto* ok = toolkit::outlet<QAbstractButton>(*HiddenSSIDWindow, "HiddenSSIDOK")) {
+        connect(ok, &QAbstractButton::clicked, this, &HiddenSSIDController::OnOK);
+    }
+    if (auto* cancel = toolkit::outlet<QAbstractButton>(*HiddenSSIDWindow, "HiddenSSIDCancel")) {
+        connect(cancel, &QAbstractButton::clicked, this, &HiddenSSIDController::OnCANCEL);
+    }
+}
+
+void HiddenSSIDController::awakeFromNib() { qwlog::entry("HiddenSSIDController", "awakeFromNib"); }
+
+void HiddenSSIDController::OnOK() {
+    if (HiddenSSIDWindow == nullptr) {
+        return;
+    }
+    const QByteArray name = HiddenSSIDText != nullptr ? HiddenSSIDText->text().toUtf8() : QByteArray();
+    // The name fields hold 32 bytes; a longer name is refused, never cut, and the
+    // dialog stays open with what was typed.
+    if (static_cast<std::size_t>(name.size()) > kSsidBytes) {
+        seams::runModalAlert({"Invalid SSID length. SSID should be 32 characters or fewer.", std::string()});
+        return;
+    }
+    if (SiteSurvey != nullptr) {
+        SiteSurvey->ReceiveHiddenSSID(static_cast<int>(name.size()),
+                                      reinterpret_cast<const UCHAR*>(name.constData()));
+    }
+    toolkit::stopModalWithCode(*HiddenSSIDWindow, 1);
+}
+
+void HiddenSSIDController::OnCANCEL() {
+    if (HiddenSSIDWindow != nullptr) {
+        toolkit::stopModalWithCode(*HiddenSSIDWindow, 0);
+    }
+}
