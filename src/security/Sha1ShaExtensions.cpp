@@ -13,6 +13,7 @@
 #include <utility>
 
 #define QW_SHA_TARGET __attribute__((target("sha,sse4.1")))
+#define QW_SHA_INLINE __attribute__((target("sha,sse4.1"), always_inline)) inline
 #else
 #define QW_SHA1_EXTENSIONS_BUILT 0
 #endif
@@ -59,7 +60,7 @@ struct LaneRegisters {
 };
 
 template <std::size_t G, std::size_t L>
-QW_SHA_TARGET [[gnu::always_inline]] inline void roundGroup(LaneRegisters<L>& r) {
+QW_SHA_INLINE void roundGroup(LaneRegisters<L>& r) {
 #pragma GCC unroll 4
     for (std::size_t l = 0; l < L; ++l) {
         __m128i (&m)[4] = r.m[l];
@@ -79,13 +80,13 @@ QW_SHA_TARGET [[gnu::always_inline]] inline void roundGroup(LaneRegisters<L>& r)
 }
 
 template <std::size_t L, std::size_t... G>
-QW_SHA_TARGET [[gnu::always_inline]] inline void allRounds(std::index_sequence<G...>, LaneRegisters<L>& r) {
+QW_SHA_INLINE void allRounds(std::index_sequence<G...>, LaneRegisters<L>& r) {
     (roundGroup<G>(r), ...);
 }
 
 // `blocks[l]` is lane l's block, four words per register, first word on top.
 template <std::size_t L>
-QW_SHA_TARGET [[gnu::always_inline]] inline void compressLanes(Lanes (&s)[L], const __m128i (&blocks)[L][4]) {
+QW_SHA_INLINE void compressLanes(Lanes (&s)[L], const __m128i (&blocks)[L][4]) {
     LaneRegisters<L> r;
 #pragma GCC unroll 4
     for (std::size_t l = 0; l < L; ++l) {
@@ -117,7 +118,7 @@ QW_SHA_TARGET void compress(State& state, Schedule& block) {
 // The whole PRF loop stays in registers: a digest in lanes is already the first
 // four block words of the next message, and E sits where word 4 belongs.
 template <std::size_t L>
-QW_SHA_TARGET [[gnu::always_inline]] inline void iterateLanes(const HmacStates& key, std::span<State, L> u,
+QW_SHA_INLINE void iterateLanes(const HmacStates& key, std::span<State, L> u,
                                                             std::span<State, L> acc, std::uint32_t rounds) {
     const Lanes inner = toLanes(key.inner);
     const Lanes outer = toLanes(key.outer);
