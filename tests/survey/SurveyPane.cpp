@@ -55,6 +55,7 @@ void SurveyPane::bringUp() {
     adapter.QueryBssidList();
     survey.RefreshAPList(nullptr);
     card.clearJournal();
+    responder.waits.clear();
 }
 
 QTableView& SurveyPane::apList() const { return *surveyView->findChild<QTableView*>("ApList"); }

@@ -1,0 +1,377 @@
+// The survey page as a person uses it: the rows of the list, sorting, the
+// buttons, the scan button, the survey timer and its probe, and the ways a
+// connection attempt ends without a request.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+
+#include "SurveyPane.h"
+#include "adapter/ByteCursor.h"
+#include "adapter/Oids.h"
+#include "platform/log/Log.h"
+#include "platform/toolkit/PaneTimer.h"
+#include "shell/state/SharedState.h"
+
+using namespace surveytest;
+
+namespace {
+
+bool enabled(SurveyPane& pane, const char* name) {
+    auto* button = pane.view().findChild<QAbstractButton*>(QLatin1String(name));
+    return button != nullptr && button->isEnabled();
+}
+
+int rowOf(SurveyPane& pane, const QString& ssid) {
+    for (int r = 0; r < pane.rowCount(); ++r) {
+        if (pane.cell(r, "SSID") == ssid) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+// The scan list as the driver would hand it out, without the network `bssidLast`.
+void dropFromList(std::uint8_t bssidLast) {
+    const auto list = G_pBssidList.bytes();
+    std::vector<std::byte> kept(4);
+    ULONG count = 0;
+    BssidListCursor cursor(list);
+    while (auto entry = cursor.next()) {
+        if (entry->fixed.MacAddress[5] != bssidLast) {
+            kept.insert(kept.end(), entry->bytes.begin(), entry->bytes.end());
+            ++count;
+        }
+    }
+    std::memcpy(kept.data(), &count, 4);
+    auto target = G_pBssidList.renew();
+    std::copy(kept.begin(), kept.end(), target.begin());
+}
+
+}  // namespace
+
+class SurveyPageTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsShowEveryNetworkInScanOrder();
+    void sortedTableStillJoinsTheSelectedNetwork();
+    void signalSortsAsANumber();
+    void scanButtonFetchesScansAndRedraws();
+    void selectingARowEnablesConnect();
+    void timerRestartKeepsOneProbePerTick();
+    void probeWhileNotAssociatedSendsOneQuery();
+    void probeFindsTheJoinedAccessPointOrRescans();
+    void noSelectionShowsTheAlert();
+    void rowOfAnOlderListCountsAsNoSelection();
+    void cancelInEitherDialogQueuesNothingAndKeepsValues();
+    void validationAlertKeepsTheDialogOpenWithTheEntries();
+    void overlongHiddenNameIsRefusedAndTheDialogStaysOpen();
+    void hiddenNameIsKeptForTheNextAttempt();
+};
+
+void SurveyPageTest::rowsShowEveryNetworkInScanOrder() {
+    SurveyPane pane;
+    pane.bringUp();
+    QCOMPARE(pane.rowCount(), static_cast<int>(G_pBssidList.numberOfItems()));
+    QCOMPARE(pane.rowCount(), 15);
+    QCOMPARE(pane.cell(0, "SSID"), QStringLiteral("CafeOpen"));
+    QCOMPARE(pane.cell(0, "BSSID"), QStringLiteral("02-00-5E-10-00-01"));
+    QCOMPARE(pane.cell(0, "Channel"), QStringLiteral("1"));
+    QCOMPARE(pane.cell(0, "Authentication"), QStringLiteral("Unknow"));
+    QCOMPARE(pane.cell(0, "Encryption"), QStringLiteral("Not Use"));
+    QCOMPARE(pane.cell(0, "NetworkType"), QStringLiteral("Infrastructure"));
+
+    const int aes = rowOf(pane, "LabWPA-AES");
+    QCOMPARE(pane.cell(aes, "Encryption"), QStringLiteral("AES-CCMP"));
+    QCOMPARE(pane.cell(aes, "Authentication"), QStringLiteral("WPA-PSK"));
+    QCOMPARE(pane.cell(rowOf(pane, "SecureAdhoc"), "Authentication"), QStringLiteral("WPA-NONE"));
+    QCOMPARE(pane.cell(rowOf(pane, "SecureAdhoc"), "NetworkType"), QStringLiteral("Ad Hoc"));
+    const int rsn = rowOf(pane, "ModernRSN");  // RSN is not read: the privacy text stays
+    QCOMPARE(pane.cell(rsn, "Authentication"), QStringLiteral("Unknow"));
+    QCOMPARE(pane.cell(rsn, "Encryption"), QStringLiteral("WEP"));
+    QCOMPARE(pane.cell(rowOf(pane, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"), "Channel"), QStringLiteral("5"));
+    QCOMPARE(pane.cell(rowOf(pane, "Ch165Net"), "Channel"), QString());
+    QVERIFY(!pane.apList().selectionModel()->hasSelection());
+}
+
+void SurveyPageTest::sortedTableStillJoinsTheSelectedNetwork() {
+    SurveyPane pane;
+    pane.bringUp();
+    pane.apList().sortByColumn(0, Qt::DescendingOrder);
+    QVERIFY(rowOf(pane, "CafeOpen") != 0);
+    QVERIFY(pane.select("CafeOpen"));
+    pane.survey.OnConnect();
+    QCOMPARE(pane.survey.currentSelectedItem(), 1);
+    QVERIFY(!pane.journal().empty());
+    const auto& last = pane.journal().back();
+    QCOMPARE(last.oid(), OID_802_11_BSSID);
+    QCOMPARE(std::to_integer<int>(last.input[5]), 0x01);
+
+    // Rebuilding keeps the order the user chose and leaves nothing selected.
+    pane.survey.RefreshAPList(nullptr);
+    QVERIFY(rowOf(pane, "CafeOpen") != 0);
+    QVERIFY(!pane.apList().selectionModel()->hasSelection());
+}
+
+void SurveyPageTest::signalSortsAsANumber() {
+    SurveyPane pane;
+    pane.bringUp();
+    pane.apList().sortByColumn(2, Qt::DescendingOrder);
+    for (int r = 1; r < pane.rowCount(); ++r) {
+        QVERIFY(pane.cell(r - 1, "Signal").toInt() >= pane.cell(r, "Signal").toInt());
+    }
+}
+
+void SurveyPageTest::scanButtonFetchesScansAndRedraws() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(pane.select("CafeOpen"));
+    G_bRescan = NO;
+    auto* scan = pane.view().findChild<QAbstractButton*>("StartScan");
+    QTest::mouseClick(scan, Qt::LeftButton);
+
+    std::vector<ULONG> oids = pane.oids();
+    QVERIFY(oids.size() >= 3);
+    QCOMPARE(oids.front(), OID_802_11_BSSID_LIST);
+    QCOMPARE(oids.back(), OID_802_11_BSSID_LIST_SCAN);
+    QVERIFY(std::all_of(oids.begin() + 1, oids.end() - 1, [](ULONG oid) { return oid == OID_PRIV_BSSID_LIST_NEXT; }));
+    QCOMPARE(pane.responder.waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+    QCOMPARE(G_bRescan, YES);
+    QCOMPARE(pane.rowCount(), 15);
+    QVERIFY(!pane.apList().selectionModel()->hasSelection());
+    QVERIFY(enabled(pane, "StartScan"));
+    for (const char* off : {"Connect", "AddToProfile", "Cancel", "Apply"}) {
+        QVERIFY2(!enabled(pane, off), off);
+    }
+    QVERIFY(TaskQueue::isEmpty());
+}
+
+void SurveyPageTest::selectingARowEnablesConnect() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(!enabled(pane, "Connect"));
+    QVERIFY(pane.select("HomeWEP64"));
+    QVERIFY(enabled(pane, "Connect"));
+    QVERIFY(enabled(pane, "AddToProfile"));
+    QVERIFY(!enabled(pane, "Apply"));
+}
+
+void SurveyPageTest::timerRestartKeepsOneProbePerTick() {
+    SurveyPane pane;
+    pane.bringUp();
+    pane.survey.StartSiteSurveyTimer();
+    pane.survey.StartSiteSurveyTimer();
+    QVERIFY(pane.survey.siteSurveyTimer().isRunning());
+    pane.survey.siteSurveyTimer().tick();
+    QCOMPARE(pane.oids(), std::vector<ULONG>{OID_GEN_MEDIA_CONNECT_STATUS});
+    pane.survey.StopSiteSurveyTimer();
+    QVERIFY(!pane.survey.siteSurveyTimer().isRunning());
+
+    G_bDeviceExist = NO;  // no adapter: the tick asks nothing
+    pane.card.clearJournal();
+    pane.survey.OnTimer();
+    QVERIFY(pane.journal().empty());
+}
+
+void SurveyPageTest::probeWhileNotAssociatedSendsOneQuery() {
+    SurveyPane pane;
+    pane.bringUp();
+    pane.survey.ClearAPList();
+    G_bRescan = YES;  // as the page's creation leaves it: the first probe redraws
+    pane.survey.OnTimer();
+    QCOMPARE(pane.oids(), std::vector<ULONG>{OID_GEN_MEDIA_CONNECT_STATUS});
+    QCOMPARE(pane.rowCount(), 15);
+    QCOMPARE(G_bRescan, NO);
+}
+
+void SurveyPageTest::probeFindsTheJoinedAccessPointOrRescans() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(pane.select("CafeOpen"));
+    pane.survey.OnConnect();
+    QVERIFY(pane.card.associated());
+
+    std::vector<std::string> lines;
+    qwlog::setSinkForTests([&lines](std::string_view line) { lines.emplace_back(line); });
+    pane.card.clearJournal();
+    pane.survey.OnTimer();
+    QCOMPARE(pane.oids(), (std::vector<ULONG>{OID_GEN_MEDIA_CONNECT_STATUS, OID_802_11_BSSID}));
+    QCOMPARE(G_bRescan, NO);
+    QVERIFY(std::find(lines.begin(), lines.end(),
+                      "#### SiteSurveyPageController - ProbeConnectStatus - Search found = 0 ####\n") != lines.end());
+
+    // The access point drops out of the list: the probe fetches, scans and redraws.
+    dropFromList(0x01);
+    pane.card.clearJournal();
+    lines.clear();
+    pane.survey.OnTimer();
+    const auto oids = pane.oids();
+    QCOMPARE(oids[0], OID_GEN_MEDIA_CONNECT_STATUS);
+    QCOMPARE(oids[1], OID_802_11_BSSID);
+    QCOMPARE(oids[2], OID_802_11_BSSID_LIST);
+    QCOMPARE(oids.back(), OID_802_11_BSSID_LIST_SCAN);
+    QCOMPARE(G_bRescan, YES);
+    QCOMPARE(lines.back(),
+             std::string("#### SiteSurveyPageController - ProbeConnectStatus - G_bRescan = 1 & taskType = 1 ####\n"));
+    qwlog::setSinkForTests({});
+}
+
+void SurveyPageTest::noSelectionShowsTheAlert() {
+    SurveyPane pane;
+    pane.bringUp();
+    pane.survey.OnConnect();
+    QCOMPARE(pane.responder.alerts.size(), std::size_t{1});
+    QCOMPARE(pane.responder.alerts[0].message, std::string("No seleted item"));
+    QCOMPARE(pane.responder.alerts[0].informative, std::string("Please select an item to connect to."));
+    QVERIFY(pane.journal().empty());
+    QVERIFY(pane.responder.sheetTitles.empty());
+}
+
+void SurveyPageTest::rowOfAnOlderListCountsAsNoSelection() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(pane.select("ModernRSN"));  // the last entry of the list
+    pane.card.loadEnvironment(emu::loadEnvironment(emu::environmentsDir() / "empty.json"));
+    pane.adapter.QueryBssidList();  // the list is replaced, the rows are not rebuilt yet
+    pane.card.clearJournal();
+    pane.survey.OnConnect();
+    QCOMPARE(pane.responder.alerts.size(), std::size_t{1});
+    QCOMPARE(pane.responder.alerts[0].message, std::string("No seleted item"));
+    QVERIFY(pane.journal().empty());
+    QCOMPARE(pane.survey.IsItemWPA(), 0u);
+}
+
+void SurveyPageTest::cancelInEitherDialogQueuesNothingAndKeepsValues() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(pane.select("LabWPA-TKIP"));
+    pane.responder.expectSheet([](QDialog& dialog) {
+        typeInto(dialog, "WPAPreSharedKey", "tkip passphrase");
+        click(dialog, "WEPSettingOK");
+    });
+    pane.survey.OnConnect();
+    const ConnectSettings before = pane.survey.receivedSettings();
+    QCOMPARE(before.WPAPSKlen, 15);
+    pane.card.clearJournal();
+
+    QVERIFY(pane.select("HomeWEP64"));
+    pane.responder.expectSheet([](QDialog& dialog) {
+        typeInto(dialog, "WEPKey1Text", "1A2B3C4D5E");
+        click(dialog, "WEPSettingCancel");
+    });
+    pane.survey.OnConnect();
+
+    const int hiddenRow = [&pane] {
+        for (int r = 0; r < pane.rowCount(); ++r) {
+            if (pane.cell(r, "BSSID") == QStringLiteral("02-00-5E-10-00-07")) {
+                return r;
+            }
+        }
+        return -1;
+    }();
+    pane.apList().selectRow(hiddenRow);
+    pane.responder.expectSheet([](QDialog& dialog) {
+        typeInto(dialog, "HiddenSSIDText", "HiddenLab");
+        click(dialog, "HiddenSSIDCancel");
+    });
+    pane.survey.OnConnect();
+
+    QCOMPARE(pane.responder.sheetTitles,
+             (std::vector<QString>{"WEPSettingWindow", "WEPSettingWindow", "HiddenSSIDWindow"}));
+    QCOMPARE(pane.responder.sheetsLeftOpen, 0);
+    QVERIFY(pane.journal().empty());
+    QVERIFY(TaskQueue::isEmpty());
+    const ConnectSettings& after = pane.survey.receivedSettings();
+    QCOMPARE(after.AuthenType, before.AuthenType);
+    QCOMPARE(after.WPAPSKlen, before.WPAPSKlen);
+    QVERIFY(after.WPAPSK == before.WPAPSK);
+    QCOMPARE(after.HiddenSSIDlen, 0);
+}
+
+void SurveyPageTest::validationAlertKeepsTheDialogOpenWithTheEntries() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(pane.select("LabWPA-TKIP"));
+    pane.responder.expectSheet([&pane](QDialog& dialog) {
+        typeInto(dialog, "WPAPreSharedKey", "seven77");
+        click(dialog, "WEPSettingOK");
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(textOf(dialog, "WPAPreSharedKey"), QStringLiteral("seven77"));
+        QCOMPARE(pane.responder.alerts.size(), std::size_t{1});
+
+        typeInto(dialog, "WPAPreSharedKey", QString(65, QLatin1Char('k')));
+        click(dialog, "WEPSettingOK");
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(textOf(dialog, "WPAPreSharedKey").size(), 65);
+        click(dialog, "WEPSettingCancel");
+    });
+    pane.survey.OnConnect();
+    QCOMPARE(pane.responder.alerts.size(), std::size_t{2});
+    QCOMPARE(pane.responder.alerts[0].message,
+             std::string("Invalid WPA Pre-Shared key. WPA-PSK used field should use more 8 characters."));
+    QCOMPARE(pane.responder.alerts[1].message,
+             std::string("Invalid WPA Pre-Shared key. WPA-PSK used field should use more 64 hexadecimal digital."));
+    QVERIFY(pane.journal().empty());
+    QCOMPARE(pane.survey.receivedSettings().WPAPSKlen, 0);
+}
+
+void SurveyPageTest::overlongHiddenNameIsRefusedAndTheDialogStaysOpen() {
+    SurveyPane pane;
+    pane.bringUp();
+    int row = -1;
+    for (int r = 0; r < pane.rowCount(); ++r) {
+        if (pane.cell(r, "BSSID") == QStringLiteral("02-00-5E-10-00-07")) {
+            row = r;
+        }
+    }
+    pane.apList().selectRow(row);
+    const QString tooLong(33, QLatin1Char('n'));
+    pane.responder.expectSheet([&pane, tooLong](QDialog& dialog) {
+        typeInto(dialog, "HiddenSSIDText", tooLong);
+        click(dialog, "HiddenSSIDOK");
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(textOf(dialog, "HiddenSSIDText"), tooLong);
+        QCOMPARE(pane.responder.alerts.size(), std::size_t{1});
+        click(dialog, "HiddenSSIDCancel");
+    });
+    pane.survey.OnConnect();
+    QCOMPARE(pane.responder.alerts[0].message,
+             std::string("Invalid SSID length. SSID should be 32 characters or fewer."));
+    QCOMPARE(pane.survey.receivedSettings().HiddenSSIDlen, 0);
+    QVERIFY(pane.journal().empty());
+}
+
+void SurveyPageTest::hiddenNameIsKeptForTheNextAttempt() {
+    SurveyPane pane;
+    pane.bringUp();
+    int row = -1;
+    for (int r = 0; r < pane.rowCount(); ++r) {
+        if (pane.cell(r, "BSSID") == QStringLiteral("02-00-5E-10-00-07")) {
+            row = r;
+        }
+    }
+    pane.apList().selectRow(row);
+    pane.responder.expectSheet([](QDialog& dialog) {
+        typeInto(dialog, "HiddenSSIDText", "HiddenLab");
+        click(dialog, "HiddenSSIDOK");
+    });
+    pane.responder.expectSheet([](QDialog& dialog) { click(dialog, "WEPSettingCancel"); });
+    pane.survey.OnConnect();
+    QCOMPARE(pane.survey.receivedSettings().HiddenSSIDlen, 9);
+
+    pane.apList().selectRow(row);
+    pane.responder.expectSheet([](QDialog& dialog) {
+        QCOMPARE(textOf(dialog, "HiddenSSIDText"), QStringLiteral("HiddenLab"));
+        click(dialog, "HiddenSSIDCancel");
+    });
+    pane.survey.OnConnect();
+    QCOMPARE(pane.responder.sheetsLeftOpen, 0);
+}
+
+QTEST_MAIN(SurveyPageTest)
+#include "SurveyPageTest.moc"
