@@ -35,10 +35,10 @@ std::optional<UCHAR> hexDigit(char c) {
 // Hexadecimal text to bytes; separators ':' '-' and ' ' between pairs are allowed.
 std::optional<std::vector<UCHAR>> parseHex(const std::string& text) {
     std::vector<UCHAR> bytes;
-    std::optional<UCHAR> high;
+    int high = -1;  // the first digit of a pair, while one is open
     for (char c : text) {
         if (c == ':' || c == '-' || c == ' ') {
-            if (high) {
+            if (high >= 0) {
                 return std::nullopt;
             }
             continue;
@@ -47,14 +47,14 @@ std::optional<std::vector<UCHAR>> parseHex(const std::string& text) {
         if (!digit) {
             return std::nullopt;
         }
-        if (high) {
-            bytes.push_back(static_cast<UCHAR>((*high << 4U) | *digit));
-            high.reset();
+        if (high >= 0) {
+            bytes.push_back(static_cast<UCHAR>((high << 4) | *digit));
+            high = -1;
         } else {
-            high = digit;
+            high = *digit;
         }
     }
-    if (high) {
+    if (high >= 0) {
         return std::nullopt;
     }
     return bytes;

@@ -55,17 +55,20 @@ std::string hex(std::span<const std::byte> bytes) {
 bool carriesKeyMaterial(ULONG oid) { return oid == OID_802_11_ADD_KEY || oid == OID_PRIV_ADD_WPA_KEY; }
 
 std::string describeKeyRecord(std::span<const std::byte> input) {
-    std::string text;
     auto record = readRecord<NDIS_802_11_KEY>(input);
     if (!record) {
-        return "short key record, " + std::to_string(input.size()) + " bytes, masked";
+        std::string text("short key record, ");
+        text.append(std::to_string(input.size())).append(" bytes, masked");
+        return text;
     }
     char fields[96];
     std::snprintf(fields, sizeof fields, "Length=%u KeyIndex=0x%08X KeyLength=%u", record->Length, record->KeyIndex,
                   record->KeyLength);
     const std::size_t materialBytes =
         input.size() > NDIS_802_11_KEY_FIXED_BYTES ? input.size() - NDIS_802_11_KEY_FIXED_BYTES : 0;
-    return std::string(fields) + " material=<" + std::to_string(materialBytes) + " bytes masked>";
+    std::string text(fields);
+    text.append(" material=<").append(std::to_string(materialBytes)).append(" bytes masked>");
+    return text;
 }
 
 }  // namespace
@@ -88,11 +91,11 @@ std::string formatJournalEntry(const JournalEntry& entry) {
                   entry.result);
     std::string line = head;
     if (carriesKeyMaterial(entry.oid())) {
-        line += " " + describeKeyRecord(entry.input);
+        line.append(" ").append(describeKeyRecord(entry.input));
     } else if (entry.isSet && !entry.input.empty()) {
         // A query's input is the caller's cleared buffer: nothing to show.
         constexpr std::size_t kShown = 64;
-        line += " bytes=" + hex(std::span(entry.input).first(std::min(entry.input.size(), kShown)));
+        line.append(" bytes=").append(hex(std::span(entry.input).first(std::min(entry.input.size(), kShown))));
         if (entry.input.size() > kShown) {
             line += "...";
         }
@@ -103,7 +106,7 @@ std::string formatJournalEntry(const JournalEntry& entry) {
 std::string formatJournal(const std::vector<JournalEntry>& journal) {
     std::string text;
     for (std::size_t i = 0; i < journal.size(); ++i) {
-        text += std::to_string(i + 1) + " " + formatJournalEntry(journal[i]) + "\n";
+        text.append(std::to_string(i + 1)).append(" ").append(formatJournalEntry(journal[i])).append("\n");
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "platform/iokit/SocketFrames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -20,10 +21,12 @@ std::optional<T> readHeader(std::span<const std::byte> bytes) {
 template <class T>
 std::vector<std::byte> frame(const T& header, std::span<const std::byte> body) {
     std::vector<std::byte> bytes(sizeof(T) + body.size());
-    std::memcpy(bytes.data(), &header, sizeof(T));
-    if (!body.empty()) {
-        std::memcpy(bytes.data() + sizeof(T), body.data(), body.size());
+    const std::span<std::byte> out(bytes);
+    if (out.size() < sizeof(T)) {
+        return bytes;
     }
+    std::memcpy(out.data(), &header, sizeof(T));
+    std::copy(body.begin(), body.end(), out.subspan(sizeof(T)).begin());
     return bytes;
 }
 

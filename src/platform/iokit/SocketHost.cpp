@@ -151,7 +151,11 @@ void SocketServiceHost::serve() {
                 if (connection.openResult == kIOReturnSuccess && !connection.client) {
                     connection.openResult = kIOReturnError;
                 }
-                connections.push_back(std::move(connection));
+                // A client sends its first request right after connecting: it is
+                // often here already, and answering it now saves a wake-up.
+                if (serveReadable(connection)) {
+                    connections.push_back(std::move(connection));
+                }
             }
         }
     }

@@ -1,0 +1,135 @@
+// One QW7100Access query (search, open, structure call, scalar call, close)
+// through the socket transport and through the in-process registry, beside
+// the floor a socket request cannot beat: a raw Unix-socket connect, send,
+// receive and close against a server that answers at once.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "adapter/Oids.h"
+#include "adapter/QW7100Access.h"
+#include "emulator/EmulatedCard.h"
+#include "platform/iokit/RegistryFolder.h"
+#include "platform/iokit/SocketHost.h"
+#include "platform/iokit/SocketServices.h"
+#include "platform/iokit/UnixSocket.h"
+
+namespace {
+
+constexpr std::size_t kJournalTrim = 65536;
+
+std::filesystem::path privateFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qw-bench-XXXXXX").string();
+    return ::mkdtemp(pattern.data());
+}
+
+void queryMediaState(benchmark::State& state, emu::EmulatedCard& card) {
+    QW7100Access access;
+    std::array<std::byte, 4> buffer{};
+    ULONG written = 0;
+    std::size_t sinceTrim = 0;
+    for (auto _ : state) {
+        const BOOL ok = access.OidQueryInformation(OID_GEN_MEDIA_CONNECT_STATUS, buffer, &written);
+        benchmark::DoNotOptimize(ok);
+        if (ok != YES) {
+            state.SkipWithError("the query failed");
+            break;
+        }
+        // The journal keeps every request; trimming it keeps memory flat.
+        if (++sinceTrim == kJournalTrim) {
+            card.clearJournal();
+            sinceTrim = 0;
+        }
+    }
+}
+
+emu::Environment benchEnvironment() { return emu::loadEnvironment(emu::environmentsDir() / "demo.json"); }
+
+void QueryInProcess(benchmark::State& state) {
+    emu::EmulatedCard card(benchEnvironment());
+    card.plugIn();
+    queryMediaState(state, card);
+}
+
+void QueryOverSocket(benchmark::State& state) {
+    const auto folder = privateFolder();
+    iokit::setRegistryFolder(folder);
+    auto source = iokit::installSocketServiceSource();
+    emu::EmulatedCard card(benchEnvironment());
+    card.plugInHosted();
+    {
+        iokit::SocketServiceHost host(iokit::serviceSocketPath(folder, emu::kCardClassName, "bench"), card.service());
+        queryMediaState(state, card);
+    }
+    iokit::removeServiceSource(source);
+    iokit::setRegistryFolder({});
+    std::filesystem::remove_all(folder);
+}
+
+// A server that answers each connection's one request at once and closes it.
+class RawServer final {
+public:
+    explicit RawServer(const std::filesystem::path& path) : listener_(iokit::listenUnix(path)) {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawServer() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd entry{listener_.fd(), POLLIN, 0};
+            if (::poll(&entry, 1, 50) <= 0) {
+                continue;
+            }
+            iokit::UnixSocket peer(::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+            std::array<std::byte, 24> request{};
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            if (iokit::receiveAll(peer.fd(), request, deadline) == iokit::IoResult::Ok) {
+                std::array<std::byte, 16> answer{};
+                iokit::sendAll(peer.fd(), answer, deadline);
+            }
+        }
+    }
+    iokit::UnixSocket listener_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+void RawUnixSocketRoundTrip(benchmark::State& state) {
+    const auto folder = privateFolder();
+    const auto path = folder / "raw.sock";
+    {
+        RawServer server(path);
+        std::array<std::byte, 24> request{};
+        std::array<std::byte, 16> answer{};
+        for (auto _ : state) {
+            auto socket = iokit::connectUnix(path);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            if (!socket.valid() || iokit::sendAll(socket.fd(), request, deadline) != iokit::IoResult::Ok ||
+                iokit::receiveAll(socket.fd(), answer, deadline) != iokit::IoResult::Ok) {
+                state.SkipWithError("the raw round trip failed");
+                break;
+            }
+            benchmark::DoNotOptimize(answer);
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(RawUnixSocketRoundTrip)->UseRealTime();
+BENCHMARK(QueryOverSocket)->UseRealTime();
+BENCHMARK(QueryInProcess);
+
+BENCHMARK_MAIN();
