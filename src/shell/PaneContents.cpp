@@ -10,7 +10,9 @@
 #include "pages/advanced/AdvancedView.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "pages/profiles/ProfileController.h"
+#include "pages/survey/HiddenSSIDController.h"
 #include "pages/survey/SiteSurveyController.h"
+#include "pages/survey/WEPSettingController.h"
 #include "platform/log/Log.h"
 #include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
@@ -25,12 +27,15 @@ PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     addPage(tabView, "EnvSetting", &createAdvancedView);
     addPage(tabView, "AboutTab", &createAboutView);
 
-    // The dialogs, created once with the contents and reused as sheets:
-    //     addDialog(window, &HiddenSSIDController::createWindow);
+    // The dialogs, created once with the contents and reused as sheets.
+    addDialog(window, &HiddenSSIDController::createWindow);
+    addDialog(window, &WEPSettingController::createWindow);
 
     // The controllers, in the order their awakeFromNib runs. The profile page
     // loads its lists before the main controller re-applies the active profile,
     // so the main controller comes last.
+    addController<HiddenSSIDController>("HiddenSSID");
+    addController<WEPSettingController>("WEPSetting");
     addController<CurrentWirelessNetworkController>("LinkStatusPage");
     addController<SiteSurveyController>("SiteSurveyPage");
     addController<ProfileController>("ProfilePage");

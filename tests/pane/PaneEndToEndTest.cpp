@@ -77,11 +77,13 @@ void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
 
 void PaneEndToEndTest::pulledCardIsNoticedAndAPutBackCardComesUpOnce() {
     fixture->pane().awakeContents();
+    QVERIFY(fixture->surveyRows() > 0);
     fixture->card().pull();
     fixture->card().clearJournal();
 
     fixture->mainController().OnTimer();
     QCOMPARE(G_bDeviceExist, NO);
+    QCOMPARE(fixture->surveyRows(), 0);
     fixture->linkPage().OnTimer();
     QCOMPARE(fixture->linkText("AttachedState"), QStringLiteral("No Wireless Driver Attached"));
     QCOMPARE(fixture->linkText("LinkState"), QStringLiteral("Disconnected"));
@@ -92,6 +94,7 @@ void PaneEndToEndTest::pulledCardIsNoticedAndAPutBackCardComesUpOnce() {
     fixture->mainController().OnTimer();
     QCOMPARE(G_bDeviceExist, YES);
     QCOMPARE(fixture->sequences(), std::size_t{1});
+    QVERIFY(fixture->surveyRows() > 0);
     fixture->mainController().OnTimer();
     fixture->mainController().OnTimer();
     QCOMPARE(fixture->sequences(), std::size_t{1});
@@ -153,6 +156,12 @@ void PaneEndToEndTest::linkPageShowsWhyThereIsNoLink() {
     QCOMPARE(fixture->linkText("Channel"), QStringLiteral("None"));
     QCOMPARE(fixture->linkText("BSSID"), QStringLiteral("None"));
     QCOMPARE(fixture->signal(), 0);
+    // With the radio switched off by the user the watch empties the survey list.
+    if (!radioFlag) {
+        QVERIFY(fixture->surveyRows() > 0);
+        fixture->mainController().OnTimer();
+        QCOMPARE(fixture->surveyRows(), 0);
+    }
 }
 
 void PaneEndToEndTest::linkPageShowsTheConnectedNetwork_data() {

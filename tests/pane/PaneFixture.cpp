@@ -1,5 +1,6 @@
 #include "PaneFixture.h"
 
+#include <QTableView>
 #include <algorithm>
 
 #include "adapter/Oids.h"
@@ -80,6 +81,11 @@ int PaneFixture::signal() {
     auto* view = pane_->findChild<QWidget*>(QStringLiteral("LinkStatusView"));
     auto* bar = view != nullptr ? view->findChild<QProgressBar*>(QStringLiteral("SignalStrength")) : nullptr;
     return bar != nullptr ? bar->value() : -1;
+}
+
+int PaneFixture::surveyRows() {
+    auto* table = pane_->findChild<QTableView*>(QStringLiteral("ApList"));
+    return table != nullptr && table->model() != nullptr ? table->model()->rowCount() : -1;
 }
 
 }  // namespace panetest

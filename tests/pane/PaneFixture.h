@@ -44,6 +44,8 @@ public:
     // A field of the link status page.
     QString linkText(const char* field);
     int signal();
+    // Rows of the survey page's list of networks in range.
+    int surveyRows();
 
     std::vector<std::string> logLines;
 
