@@ -155,7 +155,7 @@ std::string Daemon::control(const std::string& line) {
         }
     }
     if (verb == "journal") {
-        return "ok\n" + formatJournal(card_.journal());
+        return "ok\n" + formatJournal(card_.journalSnapshot());
     }
     if (verb == "clear-journal") {
         card_.clearJournal();

@@ -63,6 +63,7 @@ bool EmulatedCard::pluggedIn() const { return core_->present(); }
 iokit::ServiceRegistration* EmulatedCard::registration() { return registration_ ? &*registration_ : nullptr; }
 
 const std::vector<JournalEntry>& EmulatedCard::journal() const { return core_->journal(); }
+std::vector<JournalEntry> EmulatedCard::journalSnapshot() const { return core_->journalCopy(); }
 void EmulatedCard::clearJournal() { core_->clearJournal(); }
 std::size_t EmulatedCard::scalarCalls() const { return core_->scalarCalls(); }
 

@@ -41,7 +41,8 @@ public:
     // Registry-level faults (failing or short answers); null when pulled.
     iokit::ServiceRegistration* registration();
 
-    const std::vector<JournalEntry>& journal() const;
+    const std::vector<JournalEntry>& journal() const;  // while no other thread sends requests
+    std::vector<JournalEntry> journalSnapshot() const;  // safe while a socket host serves the card
     void clearJournal();
     std::size_t scalarCalls() const;
 
