@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "platform/iokit/SocketServices.h"
 #include "platform/toolkit/Alerts.h"
 #include "platform/toolkit/ScanWait.h"
 #include "shell/Tevaro7100PreferencePane.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The card's driver runs in a process of its own and is reached over the
+    // registry folder's sockets.
+    iokit::installSocketServiceSource();
     toolkit::installMessageBoxAlerts();
     toolkit::installBusyScanWait();
 
