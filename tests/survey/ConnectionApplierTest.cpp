@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "DriverFixture.h"
 #include "SurveyEntries.h"
@@ -300,7 +302,12 @@ TEST_F(Probe, FindsTheAssociatedAccessPointAndQueuesNothing) {
 
     EXPECT_THAT(selectors(), ElementsAre(OID_GEN_MEDIA_CONNECT_STATUS, OID_802_11_BSSID));
     EXPECT_EQ(G_bRescan, NO);
-    EXPECT_THAT(lines, ElementsAre("#### SiteSurveyPageController - ProbeConnectStatus - Starting Search ####\n",
+    // Only the search lines: with the debug switch on, framed lines come in between.
+    std::vector<std::string> search;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(search), [](const std::string& line) {
+        return line.find("ProbeConnectStatus - ") != std::string::npos || line.find("strBSSID") != std::string::npos;
+    });
+    EXPECT_THAT(search, ElementsAre("#### SiteSurveyPageController - ProbeConnectStatus - Starting Search ####\n",
                                    "#### strBSSID = 00-11-22-33-44-55 .  strBssidQuery = 00-0C-41-12-AB-CD ####\n",
                                    "#### SiteSurveyPageController - ProbeConnectStatus - Stop Search ####\n",
                                    "#### SiteSurveyPageController - ProbeConnectStatus - Starting Search ####\n",
