@@ -3,16 +3,16 @@
 // at 4096, as the driver's count word is). Whatever comes, the list must stay
 // inside its bytes, hold exactly NumberOfItems well-formed entries back to back
 // and nothing but zeros after them.
+#include "adapter/BssidList.h"
+#include "adapter/ByteCursor.h"
+#include "adapter/Oids.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
-
-#include "adapter/BssidList.h"
-#include "adapter/ByteCursor.h"
-#include "adapter/Oids.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void check(bool condition) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto input = std::as_bytes(std::span(data, size));
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ByteCursor answers(input);
     while (auto answerSize = answers.readLe16()) {
-        const std::size_t wanted = *answerSize < BSSID_LIST_CHUNK_BYTES ? *answerSize : BSSID_LIST_CHUNK_BYTES;
+        const std::size_t wanted =
+            *answerSize < BSSID_LIST_CHUNK_BYTES ? *answerSize : BSSID_LIST_CHUNK_BYTES;
         const std::size_t taken = wanted < answers.remaining() ? wanted : answers.remaining();
         const auto answer = answers.take(taken);
         const auto appended = joiner.appendChunk(*answer);

@@ -1,10 +1,6 @@
 // Scanning, the joined scan list and the signal quality the pages show.
 #include "adapter/BssidList.h"
 
-#include <array>
-#include <chrono>
-#include <vector>
-
 #include "adapter/ByteCursor.h"
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
@@ -12,6 +8,10 @@
 #include "platform/log/Log.h"
 #include "platform/seams/Sleeper.h"
 #include "shell/state/SharedState.h"
+
+#include <array>
+#include <chrono>
+#include <vector>
 
 namespace {
 constexpr std::string_view kLogName = "QW7100Access";
@@ -25,10 +25,11 @@ std::span<const std::byte> answered(BOOL accepted, ULONG count, std::span<const 
     }
     return buffer.first(count < buffer.size() ? count : buffer.size());
 }
-}  // namespace
+} // namespace
 
 BssidListJoiner::BssidListJoiner(std::span<std::byte> list)
-    : list_(list), end_(list.size() >= BssidListCursor::kHeaderBytes ? BssidListCursor::kHeaderBytes : list.size()) {
+    : list_(list),
+      end_(list.size() >= BssidListCursor::kHeaderBytes ? BssidListCursor::kHeaderBytes : list.size()) {
     writeRecord(list_, numberOfItems_);
 }
 
@@ -74,7 +75,7 @@ void QW7100Access::QueryBssidList() {
         count = 0;
         accepted = OidQueryInformation(OID_PRIV_BSSID_LIST_NEXT, chunk, &count);
         if (accepted == NO || count == 0) {
-            break;  // a 0-byte answer is how the driver says nothing remains
+            break; // a 0-byte answer is how the driver says nothing remains
         }
         const auto appended = joiner.appendChunk(answered(accepted, count, chunk));
         // A chunk that brings nothing would be asked for again forever.

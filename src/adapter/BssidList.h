@@ -2,10 +2,10 @@
 // Joining the driver's scan-list chunks into one list. The driver hands the list
 // out in answers of at most BSSID_LIST_CHUNK_BYTES; each answer is a list of its
 // own, and its entries are appended one after another to the shared list.
+#include "adapter/NdisTypes.h"
+
 #include <cstddef>
 #include <span>
-
-#include "adapter/NdisTypes.h"
 
 class BssidListJoiner final {
 public:
@@ -13,8 +13,8 @@ public:
     explicit BssidListJoiner(std::span<std::byte> list);
 
     struct Appended {
-        std::size_t entries = 0;  // entries of the chunk stored in the list
-        bool listFull = false;    // an entry did not fit: the retrieval must end
+        std::size_t entries = 0; // entries of the chunk stored in the list
+        bool listFull = false;   // an entry did not fit: the retrieval must end
     };
 
     // Appends the whole, well-formed entries of one answer. `answer` is exactly
@@ -27,6 +27,6 @@ public:
 
 private:
     std::span<std::byte> list_;
-    std::size_t end_;  // where the next entry goes
+    std::size_t end_; // where the next entry goes
     ULONG numberOfItems_ = 0;
 };

@@ -1,7 +1,5 @@
 // Bringing the card up when the pane finds it: refuse a card with a bad EEPROM,
 // learn the 5 GHz capability and the radio state, and fetch a fresh scan list.
-#include <array>
-
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "adapter/RecordIo.h"
@@ -9,11 +7,13 @@
 #include "platform/seams/Alert.h"
 #include "shell/state/SharedState.h"
 
+#include <array>
+
 namespace {
 constexpr std::string_view kLogName = "QW7100Access";
 constexpr ULONG kEepromErrorBit = 0x00000001;
 constexpr std::size_t kMaxListedTypes = (NETWORK_TYPE_LIST_QUERY_BYTES - 4) / 4;
-}  // namespace
+} // namespace
 
 BOOL QW7100Access::InitCard() {
     qwlog::entry(kLogName, "InitCard");
@@ -21,7 +21,7 @@ BOOL QW7100Access::InitCard() {
     QW_802_11_STA_CONFIG config{};
     ULONG count = 0;
     if (QueryRecord(OID_PRIV_STA_CONFIG, config, &count) == NO) {
-        config = {};  // an unanswered query reads as a card free of errors
+        config = {}; // an unanswered query reads as a card free of errors
     }
     if ((config.SystemErrorBitmap & kEepromErrorBit) != 0) {
         seams::runModalAlert({"EEPRON error!!", "EEPROM Version error. Please update EEPROM contents."});
@@ -49,7 +49,7 @@ void QW7100Access::CheckPhyMode() {
     std::array<std::byte, NETWORK_TYPE_LIST_QUERY_BYTES> buffer{};
     ULONG count = 0;
     if (OidQueryInformation(OID_802_11_NETWORK_TYPES_SUPPORTED, buffer, &count) == NO) {
-        return;  // no types listed: the 5 GHz flag stays as it was
+        return; // no types listed: the 5 GHz flag stays as it was
     }
     const ULONG listed = readRecord<ULONG>(buffer).value_or(0);
     for (std::size_t i = 0; i < listed && i < kMaxListedTypes; ++i) {

@@ -9,7 +9,8 @@ namespace {
 constexpr std::string_view kLogName = "Tevaro7100Controller";
 }
 
-DeviceWatch::DeviceWatch(QW7100Access& adapter, PageCalls calls) : adapter_(adapter), calls_(std::move(calls)) {}
+DeviceWatch::DeviceWatch(QW7100Access& adapter, PageCalls calls)
+    : adapter_(adapter), calls_(std::move(calls)) {}
 
 void DeviceWatch::call(const std::function<void()>& pageCall) const {
     if (pageCall) {
@@ -34,7 +35,7 @@ BOOL DeviceWatch::IsDeviceDriverExist() {
 }
 
 void DeviceWatch::AdapterAppeared() {
-    adapter_.InitCard();  // a refused card still gets the rest of the sequence
+    adapter_.InitCard(); // a refused card still gets the rest of the sequence
     call(calls_.RefreshAPList);
     call(calls_.CheckProfileSettingForConnect);
     call(calls_.StartSiteSurveyTimer);

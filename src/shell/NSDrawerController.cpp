@@ -1,11 +1,11 @@
 #include "shell/NSDrawerController.h"
 
+#include "platform/toolkit/Nib.h"
+#include "platform/toolkit/Sheets.h"
+
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QPushButton>
-
-#include "platform/toolkit/Nib.h"
-#include "platform/toolkit/Sheets.h"
 
 namespace {
 constexpr double kTrailingOffset = 320.0;
@@ -35,10 +35,12 @@ void NSDrawerController::awakeFromNib() {
     // A dock widget has no offset along the window's edge: the drawer's
     // trailing offset is only recorded.
     trailingOffset_ = kTrailingOffset;
-    NSdrawer->hide();  // a drawer starts closed
+    NSdrawer->hide(); // a drawer starts closed
 }
 
-void NSDrawerController::windowDidUpdate(QObject*) { toggle(); }
+void NSDrawerController::windowDidUpdate(QObject*) {
+    toggle();
+}
 
 void NSDrawerController::toggle() {
     if (isOpen()) {
@@ -60,4 +62,6 @@ void NSDrawerController::close() {
     }
 }
 
-bool NSDrawerController::isOpen() const { return NSdrawer != nullptr && !NSdrawer->isHidden(); }
+bool NSDrawerController::isOpen() const {
+    return NSdrawer != nullptr && !NSdrawer->isHidden();
+}

@@ -1,11 +1,5 @@
 #include "shell/PaneContents.h"
 
-#include <QDialog>
-#include <QLayout>
-#include <QMainWindow>
-#include <QPushButton>
-#include <QTabWidget>
-
 #include "pages/about/AboutView.h"
 #include "pages/advanced/AdvancedView.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
@@ -16,6 +10,12 @@
 #include "platform/log/Log.h"
 #include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
+
+#include <QDialog>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabWidget>
 
 PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     nib_.addRoot(&window);

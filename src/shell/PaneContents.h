@@ -3,13 +3,13 @@
 // the pane: the page views in their tabs, the dialogs, the controllers and the
 // one adapter access object they all share. Pages, dialogs and controllers are
 // registered in one place, the constructor in PaneContents.cpp.
+#include "adapter/QW7100Access.h"
+#include "platform/toolkit/Nib.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "adapter/QW7100Access.h"
-#include "platform/toolkit/Nib.h"
 
 class QDialog;
 class QMainWindow;
@@ -30,10 +30,7 @@ public:
     const toolkit::Nib& nib() const { return nib_; }
 
     // A registered controller, page view or widget by name.
-    template <class T>
-    T* find(const char* name) const {
-        return nib_.outlet<T>(name);
-    }
+    template <class T> T* find(const char* name) const { return nib_.outlet<T>(name); }
 
 private:
     using ViewFactory = QWidget* (*)(QWidget* parent);
@@ -50,12 +47,12 @@ private:
 
     // A controller of type T, named `name` for the outlets of the others. T is
     // made with no parent and offers connectOutlets(nib, adapter) and awakeFromNib().
-    template <class T>
-    T& addController(const char* name) {
+    template <class T> T& addController(const char* name) {
         auto object = std::make_unique<T>();
         T& controller = *object;
         nib_.addObject(QString::fromLatin1(name), &controller);
-        controllers_.push_back({std::move(object), [this, &controller] { controller.connectOutlets(nib_, adapter_); },
+        controllers_.push_back({std::move(object),
+                                [this, &controller] { controller.connectOutlets(nib_, adapter_); },
                                 [&controller] { controller.awakeFromNib(); }});
         return controller;
     }

@@ -1,11 +1,11 @@
 #include "shell/PaneSnapshots.h"
 
+#include "shell/Tevaro7100PreferencePane.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
-
-#include "shell/Tevaro7100PreferencePane.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ QString fileStem(const QString& title) {
     return stem;
 }
 
-}  // namespace
+} // namespace
 
 QStringList writePageSnapshots(Tevaro7100PreferencePane& pane, const QString& folder) {
     QStringList written;
@@ -36,7 +36,7 @@ QStringList writePageSnapshots(Tevaro7100PreferencePane& pane, const QString& fo
     }
     for (int i = 0; i < tabs.count(); ++i) {
         tabs.setCurrentIndex(i);
-        QApplication::processEvents();  // lay the page out before it is drawn
+        QApplication::processEvents(); // lay the page out before it is drawn
         const QString file =
             QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(i + 1).arg(fileStem(tabs.tabText(i))));
         if (pane.grab().save(file, "PNG")) {

@@ -1,15 +1,15 @@
 // The pane without a display: brings the adapter up as the pane would, then
 // writes a picture of each page into the folder named on the command line and
 // prints where each one is.
-#include <QApplication>
-#include <QTextStream>
-#include <cstdio>
-
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "platform/iokit/SocketServices.h"
 #include "platform/toolkit/ScanWait.h"
 #include "shell/PaneSnapshots.h"
 #include "shell/Tevaro7100PreferencePane.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

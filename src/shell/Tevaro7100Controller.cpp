@@ -1,20 +1,21 @@
 #include "shell/Tevaro7100Controller.h"
 
-#include <QTabWidget>
-
 #include "adapter/QW7100Access.h"
 #include "pages/profiles/ProfileController.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/Nib.h"
 
+#include <QTabWidget>
+
 namespace {
 constexpr std::string_view kLogName = "Tevaro7100Controller";
 constexpr std::chrono::milliseconds kWatchInterval{2000};
-}  // namespace
+} // namespace
 
 Tevaro7100Controller::Tevaro7100Controller(QObject* parent)
-    : QObject(parent), timer_(kWatchInterval, [this] { OnTimer(); }, this) {
+    : QObject(parent), timer_(
+                           kWatchInterval, [this] { OnTimer(); }, this) {
     setObjectName(QStringLiteral("Tevaro7100Controller"));
     qwlog::entry(kLogName, "init");
 }
@@ -68,4 +69,6 @@ void Tevaro7100Controller::OnTimer() {
     }
 }
 
-BOOL Tevaro7100Controller::IsDeviceDriverExist() { return watch_ ? watch_->IsDeviceDriverExist() : NO; }
+BOOL Tevaro7100Controller::IsDeviceDriverExist() {
+    return watch_ ? watch_->IsDeviceDriverExist() : NO;
+}

@@ -2,13 +2,13 @@
 // The pane's main controller: brings the adapter up when the pane opens and
 // watches every two seconds whether it is still there, bringing it up again
 // when it comes back.
-#include <QObject>
-#include <QPointer>
-#include <optional>
-
 #include "adapter/NdisTypes.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "shell/DeviceWatch.h"
+
+#include <QObject>
+#include <QPointer>
+#include <optional>
 
 class QTabWidget;
 class QWidget;
@@ -22,7 +22,7 @@ class Nib;
 class Tevaro7100Controller final : public QObject {
     Q_OBJECT
 public:
-    explicit Tevaro7100Controller(QObject* parent = nullptr);  // init
+    explicit Tevaro7100Controller(QObject* parent = nullptr); // init
     ~Tevaro7100Controller() override;
 
     void connectOutlets(const toolkit::Nib& nib, QW7100Access& adapter);

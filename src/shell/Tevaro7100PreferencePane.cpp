@@ -15,8 +15,12 @@ Tevaro7100PreferencePane::~Tevaro7100PreferencePane() {
     contents_.reset();
 }
 
-void Tevaro7100PreferencePane::awakeContents() { contents_->awakeFromNib(); }
+void Tevaro7100PreferencePane::awakeContents() {
+    contents_->awakeFromNib();
+}
 
 void Tevaro7100PreferencePane::didSelect() {}
 
-QTabWidget& Tevaro7100PreferencePane::tabView() { return *ui_->TabView; }
+QTabWidget& Tevaro7100PreferencePane::tabView() {
+    return *ui_->TabView;
+}

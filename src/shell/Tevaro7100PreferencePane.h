@@ -1,10 +1,10 @@
 #pragma once
 // The pane: the main window holding the tab view of pages and the drawer. It
 // loads the window contents when made; the controllers wake once it is shown.
+#include "shell/PaneContents.h"
+
 #include <QMainWindow>
 #include <memory>
-
-#include "shell/PaneContents.h"
 
 namespace Ui {
 class Tevaro7100PreferencePane;
@@ -13,7 +13,7 @@ class Tevaro7100PreferencePane;
 class Tevaro7100PreferencePane final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Tevaro7100PreferencePane(QWidget* parent = nullptr);  // initWithBundle:
+    explicit Tevaro7100PreferencePane(QWidget* parent = nullptr); // initWithBundle:
     ~Tevaro7100PreferencePane() override;
 
     // Every controller's awakeFromNib, once; the adapter is brought up here.

@@ -1,13 +1,13 @@
 // The pane as an application of its own: the window appears at once and the
 // adapter is brought up right after it is on screen, so the scan wait of the
 // start-up never keeps the window from appearing.
-#include <QApplication>
-#include <QTimer>
-
 #include "platform/iokit/SocketServices.h"
 #include "platform/toolkit/Alerts.h"
 #include "platform/toolkit/ScanWait.h"
 #include "shell/Tevaro7100PreferencePane.h"
+
+#include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -1,22 +1,21 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <optional>
+#include "pages/linkstatus/LinkStatusColumn.h"
 
 #include "FakeDriver.h"
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "adapter/RecordIo.h"
-#include "pages/linkstatus/LinkStatusColumn.h"
 #include "platform/seams/Assertion.h"
 #include "shell/state/SharedState.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <optional>
 
 using testsupport::FakeDriver;
 
 namespace {
 
-template <DriverRecord T>
-std::vector<std::byte> bytesOf(const T& record) {
+template <DriverRecord T> std::vector<std::byte> bytesOf(const T& record) {
     const auto bytes = recordBytes(record);
     return {bytes.begin(), bytes.end()};
 }
@@ -32,7 +31,8 @@ protected:
         ResetSharedStateForTests();
         G_bDeviceExist = YES;
         registration.emplace(kDriverClassName, driver);
-        seams::setAssertionObserverForTests([this](const seams::AssertionFailure& f) { reports.push_back(f); });
+        seams::setAssertionObserverForTests(
+            [this](const seams::AssertionFailure& f) { reports.push_back(f); });
     }
     void TearDown() override {
         seams::setAssertionObserverForTests({});
@@ -49,9 +49,7 @@ protected:
         s.SsidLength = static_cast<ULONG>(ssid.size());
         std::memcpy(s.Ssid, ssid.data(), std::min<std::size_t>(ssid.size(), 32));
         answer(OID_802_11_SSID, bytesOf(s));
-        const struct {
-            UCHAR bytes[6];
-        } mac = {{0x00, 0x0C, 0x41, 0x1A, 0xB2, 0x0F}};
+        const struct { UCHAR bytes[6]; } mac = {{0x00, 0x0C, 0x41, 0x1A, 0xB2, 0x0F}};
         answer(OID_802_11_BSSID, bytesOf(mac));
         NDIS_802_11_CONFIGURATION config{};
         config.DSConfig = frequency;
@@ -160,19 +158,63 @@ TEST_F(LinkStatusTest, ConnectedShowsNameKindBssidChannelAndSignal) {
         const char* kind;
         double quality;
     } cases[] = {
-        {"channel 6", 2437000, -50, false, {{"home", Ndis802_11Infrastructure}}, "6 (2.437 GHz)", "Access Point", 100},
-        {"channel 14", 2484000, -80, false, {{"home", Ndis802_11Infrastructure}}, "14 (2.484 GHz)", "Access Point",
+        {"channel 6",
+         2437000,
+         -50,
+         false,
+         {{"home", Ndis802_11Infrastructure}},
+         "6 (2.437 GHz)",
+         "Access Point",
+         100},
+        {"channel 14",
+         2484000,
+         -80,
+         false,
+         {{"home", Ndis802_11Infrastructure}},
+         "14 (2.484 GHz)",
+         "Access Point",
          24},
-        {"5 GHz", 5170000, -91, false, {{"home", Ndis802_11Infrastructure}}, "34 (5.170 GHz)", "Access Point", 0},
-        {"missing from the scan list", 2437000, -60, false, {{"other", Ndis802_11Infrastructure}}, "6 (2.437 GHz)",
-         "", 76},
-        {"first of two equal names wins", 2437000, -60, false,
-         {{"home", Ndis802_11IBSS}, {"home", Ndis802_11Infrastructure}}, "6 (2.437 GHz)", "Peer-to-Peer", 76},
-        {"unknown mode stops the walk", 2437000, -60, false,
-         {{"home", Ndis802_11AutoUnknown}, {"home", Ndis802_11Infrastructure}}, "6 (2.437 GHz)", "", 76},
+        {"5 GHz",
+         5170000,
+         -91,
+         false,
+         {{"home", Ndis802_11Infrastructure}},
+         "34 (5.170 GHz)",
+         "Access Point",
+         0},
+        {"missing from the scan list",
+         2437000,
+         -60,
+         false,
+         {{"other", Ndis802_11Infrastructure}},
+         "6 (2.437 GHz)",
+         "",
+         76},
+        {"first of two equal names wins",
+         2437000,
+         -60,
+         false,
+         {{"home", Ndis802_11IBSS}, {"home", Ndis802_11Infrastructure}},
+         "6 (2.437 GHz)",
+         "Peer-to-Peer",
+         76},
+        {"unknown mode stops the walk",
+         2437000,
+         -60,
+         false,
+         {{"home", Ndis802_11AutoUnknown}, {"home", Ndis802_11Infrastructure}},
+         "6 (2.437 GHz)",
+         "",
+         76},
         {"no scan list yet", 2437000, -60, false, {}, "6 (2.437 GHz)", "", 76},
-        {"unanswered signal", 2437000, -60, true, {{"home", Ndis802_11Infrastructure}}, "6 (2.437 GHz)",
-         "Access Point", 0},
+        {"unanswered signal",
+         2437000,
+         -60,
+         true,
+         {{"home", Ndis802_11Infrastructure}},
+         "6 (2.437 GHz)",
+         "Access Point",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +242,7 @@ TEST_F(LinkStatusTest, ConnectedShowsNameKindBssidChannelAndSignal) {
 }
 
 TEST_F(LinkStatusTest, AFrequencyOutsideTheTableIsReportedAndChangesNothing) {
-    connectedTo("home", 5825000, -40);  // channel 165
+    connectedTo("home", 5825000, -40); // channel 165
     EXPECT_FALSE(RefreshLinkStatus(adapter).has_value());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].description, "Invalid parameter not satisfying: FALSE");
@@ -218,7 +260,7 @@ TEST_F(LinkStatusTest, AnUndecodableNameIsShownByteForByte) {
     const auto column = RefreshLinkStatus(adapter);
     ASSERT_TRUE(column.has_value());
     EXPECT_EQ(column->NetworkName, "Caf\xC3\xA9");
-    EXPECT_EQ(column->NetworkType, "Peer-to-Peer");  // compared as the driver's bytes
+    EXPECT_EQ(column->NetworkType, "Peer-to-Peer"); // compared as the driver's bytes
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "pages/linkstatus/SsidText.h"
 
 #include <cstring>
-
-#include "pages/linkstatus/SsidText.h"
+#include <gtest/gtest.h>
 
 using linkstatus::DisplayableSsid;
 using linkstatus::SsidBytes;
@@ -11,7 +10,7 @@ namespace {
 
 TEST(SsidText, BytesStopAtTheFirstZeroAndNeverPastThirtyTwo) {
     NDIS_802_11_SSID ssid{};
-    std::memset(ssid.Ssid, 'x', sizeof ssid.Ssid);  // no terminator at all
+    std::memset(ssid.Ssid, 'x', sizeof ssid.Ssid); // no terminator at all
     EXPECT_EQ(SsidBytes(ssid), std::string(32, 'x'));
     ssid.Ssid[4] = 0;
     EXPECT_EQ(SsidBytes(ssid), "xxxx");
@@ -23,12 +22,12 @@ TEST(SsidText, ValidUtf8IsKeptAndAnythingElseIsOneCharacterPerByte) {
         std::string shown;
     } cases[] = {
         {"home", "home"},
-        {"Caf\xC3\xA9", "Caf\xC3\xA9"},          // UTF-8 é stays é
-        {"Caf\xE9", "Caf\xC3\xA9"},              // a lone Latin-1 é byte becomes é
-        {"\xC3", "\xC3\x83"},                    // truncated sequence
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},        // overlong form
-        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // surrogate
-        {"\xF0\x9F\x93\xB6", "\xF0\x9F\x93\xB6"},  // four-byte character
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},               // UTF-8 é stays é
+        {"Caf\xE9", "Caf\xC3\xA9"},                   // a lone Latin-1 é byte becomes é
+        {"\xC3", "\xC3\x83"},                         // truncated sequence
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},             // overlong form
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"}, // surrogate
+        {"\xF0\x9F\x93\xB6", "\xF0\x9F\x93\xB6"},     // four-byte character
         {"<b>x</b>", "<b>x</b>"},
     };
     for (const auto& c : cases) {
@@ -36,4 +35,4 @@ TEST(SsidText, ValidUtf8IsKeptAndAnythingElseIsOneCharacterPerByte) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,16 +1,16 @@
 // The device watch, row by row of its table of states, with the card start-up
 // and the page calls recorded in the order they happen.
-#include <gtest/gtest.h>
-
-#include <optional>
+#include "shell/DeviceWatch.h"
 
 #include "ScriptedDriver.h"
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Sleeper.h"
-#include "shell/DeviceWatch.h"
 #include "shell/state/SharedState.h"
+
+#include <gtest/gtest.h>
+#include <optional>
 
 using namespace scanlist;
 
@@ -21,7 +21,8 @@ struct NoWait final : seams::Sleeper {
 };
 
 using Calls = std::vector<std::string>;
-const Calls kAppeared = {"InitCard", "RefreshAPList", "CheckProfileSettingForConnect", "StartSiteSurveyTimer"};
+const Calls kAppeared = {"InitCard", "RefreshAPList", "CheckProfileSettingForConnect",
+                         "StartSiteSurveyTimer"};
 
 Calls operator+(Calls a, const Calls& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -54,12 +55,12 @@ protected:
 
     DeviceWatch::PageCalls pageCalls() {
         auto record = [this](const char* name) { return [this, name] { calls.push_back(name); }; };
-        return {record("RefreshAPList"), record("CheckProfileSettingForConnect"), record("StartSiteSurveyTimer"),
-                record("ClearAPList")};
+        return {record("RefreshAPList"), record("CheckProfileSettingForConnect"),
+                record("StartSiteSurveyTimer"), record("ClearAPList")};
     }
     std::size_t tickLines() const {
-        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(),
-                                                   "Tevaro7100Controller - G_bBssidListScan = 0\n"));
+        return static_cast<std::size_t>(
+            std::count(lines.begin(), lines.end(), "Tevaro7100Controller - G_bBssidListScan = 0\n"));
     }
 
     std::shared_ptr<ScriptedDriver> driver = std::make_shared<ScriptedDriver>();
@@ -104,11 +105,11 @@ TEST_P(WatchTable, TickFollowsTheTable) {
     registration.emplace(kDriverClassName, driver);
     G_bDeviceExist = row.presentBefore;
     if (!row.statusAnswered && row.serviceOpensAfterStatus) {
-        registration->failSelector(OID_GEN_MEDIA_CONNECT_STATUS);  // the driver says no
+        registration->failSelector(OID_GEN_MEDIA_CONNECT_STATUS); // the driver says no
     } else if (!row.statusAnswered) {
-        registration->refuseOpen(true);  // the card is gone
+        registration->refuseOpen(true); // the card is gone
     } else if (!row.serviceOpensAfterStatus) {
-        onStatus = [this] { registration->refuseOpen(true); };  // gone right after answering
+        onStatus = [this] { registration->refuseOpen(true); }; // gone right after answering
     }
 
     watch.Tick();
@@ -120,13 +121,14 @@ TEST_P(WatchTable, TickFollowsTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     DeviceWatch, WatchTable,
-    ::testing::Values(Row{"PresentAnswered", YES, true, true, {}, YES, 1},
-                      Row{"PresentUnansweredButOpens", YES, false, true, Calls{"ClearAPList"} + kAppeared, YES, 0},
-                      Row{"PresentUnansweredAndGone", YES, false, false, {"ClearAPList"}, NO, 0},
-                      Row{"AbsentAnsweredAndOpens", NO, true, true, kAppeared, YES, 0},
-                      Row{"AbsentAnsweredButDoesNotOpen", NO, true, false, {}, NO, 0},
-                      Row{"AbsentUnansweredButOpens", NO, false, true, Calls{"ClearAPList"} + kAppeared, YES, 0},
-                      Row{"AbsentUnansweredAndGone", NO, false, false, {"ClearAPList"}, NO, 0}),
+    ::testing::Values(
+        Row{"PresentAnswered", YES, true, true, {}, YES, 1},
+        Row{"PresentUnansweredButOpens", YES, false, true, Calls{"ClearAPList"} + kAppeared, YES, 0},
+        Row{"PresentUnansweredAndGone", YES, false, false, {"ClearAPList"}, NO, 0},
+        Row{"AbsentAnsweredAndOpens", NO, true, true, kAppeared, YES, 0},
+        Row{"AbsentAnsweredButDoesNotOpen", NO, true, false, {}, NO, 0},
+        Row{"AbsentUnansweredButOpens", NO, false, true, Calls{"ClearAPList"} + kAppeared, YES, 0},
+        Row{"AbsentUnansweredAndGone", NO, false, false, {"ClearAPList"}, NO, 0}),
     [](const ::testing::TestParamInfo<Row>& param) { return std::string(param.param.name); });
 
 TEST_F(DeviceWatchTest, RadioOffClearsTheSurveyListAtEveryTick) {
@@ -159,4 +161,4 @@ TEST_F(DeviceWatchTest, ARefusedCardStillGetsTheRestOfTheSequence) {
     EXPECT_EQ(driver->state().callsOf(OID_802_11_NETWORK_TYPES_SUPPORTED), 0u);
 }
 
-}  // namespace
+} // namespace

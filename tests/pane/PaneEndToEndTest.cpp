@@ -1,13 +1,13 @@
 // The real pane against the in-process emulated card: start-up, the device
 // watch as the card is pulled and put back, and what the link page shows.
-#include <QTest>
-
 #include "PaneFixture.h"
 #include "adapter/Oids.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "platform/seams/Assertion.h"
 #include "shell/Tevaro7100Controller.h"
 #include "shell/state/SharedState.h"
+
+#include <QTest>
 
 using namespace std::chrono_literals;
 using panetest::PaneFixture;
@@ -18,7 +18,7 @@ const std::array<UCHAR, 6> kFar14 = {0x02, 0x00, 0x5E, 0x00, 0x00, 0x0E};
 const std::array<UCHAR, 6> kTwinAccessPoint = {0x02, 0x00, 0x5E, 0x00, 0x00, 0x22};
 const std::array<UCHAR, 6> kCh165 = {0x02, 0x00, 0x5E, 0x00, 0x00, 0xA5};
 const char* const kTickLine = "Tevaro7100Controller - G_bBssidListScan = 0\n";
-}  // namespace
+} // namespace
 
 class PaneEndToEndTest final : public QObject {
     Q_OBJECT
@@ -56,13 +56,14 @@ void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
     // The link page reads its counters first, then the card is brought up.
     auto start = fixture->oids();
     start.resize(7);
-    QCOMPARE(start, (std::vector<ULONG>{OID_PRIV_LINK_STATUS, OID_PRIV_STA_CONFIG, OID_802_11_NETWORK_TYPES_SUPPORTED,
-                                        OID_PRIV_RADIO, OID_802_11_BSSID_LIST_SCAN, OID_802_11_BSSID_LIST,
+    QCOMPARE(start, (std::vector<ULONG>{OID_PRIV_LINK_STATUS, OID_PRIV_STA_CONFIG,
+                                        OID_802_11_NETWORK_TYPES_SUPPORTED, OID_PRIV_RADIO,
+                                        OID_802_11_BSSID_LIST_SCAN, OID_802_11_BSSID_LIST,
                                         OID_PRIV_BSSID_LIST_NEXT}));
     QCOMPARE(fixture->sequences(), std::size_t{1});
     QCOMPARE(fixture->responder().waits, std::vector<std::chrono::milliseconds>{3000ms});
     QCOMPARE(G_bDeviceExist, YES);
-    QVERIFY(G_pBssidList.numberOfItems() >= 4);  // the scan list is fresh
+    QVERIFY(G_pBssidList.numberOfItems() >= 4); // the scan list is fresh
     QVERIFY(fixture->mainController().watchTimer().isRunning());
     QVERIFY(fixture->linkPage().refreshTimer().isRunning());
 
@@ -87,7 +88,7 @@ void PaneEndToEndTest::pulledCardIsNoticedAndAPutBackCardComesUpOnce() {
     fixture->linkPage().OnTimer();
     QCOMPARE(fixture->linkText("AttachedState"), QStringLiteral("No Wireless Driver Attached"));
     QCOMPARE(fixture->linkText("LinkState"), QStringLiteral("Disconnected"));
-    fixture->mainController().OnTimer();  // still away: nothing comes up
+    fixture->mainController().OnTimer(); // still away: nothing comes up
     QVERIFY(fixture->card().journal().empty());
 
     fixture->card().plugIn();
@@ -118,7 +119,7 @@ void PaneEndToEndTest::eepromErrorAlertsAndTheStartUpGoesOn() {
     QCOMPARE(fixture->responder().alerts[0].informative,
              std::string("EEPROM Version error. Please update EEPROM contents."));
     QCOMPARE(requestsDuringAlert, std::size_t{0});  // the timers kept still
-    QCOMPARE(fixture->sequences(), std::size_t{0});  // the card was refused...
+    QCOMPARE(fixture->sequences(), std::size_t{0}); // the card was refused...
     QCOMPARE(G_bDeviceExist, YES);                  // ...and the pane goes on watching it
     QVERIFY(fixture->mainController().watchTimer().isRunning());
 }
@@ -172,14 +173,14 @@ void PaneEndToEndTest::linkPageShowsTheConnectedNetwork_data() {
     QTest::addColumn<QString>("channel");
     auto row = [](const char* tag, const std::array<UCHAR, 6>& mac, const char* name, const char* kind,
                   const char* bssidText, const char* channel) {
-        QTest::newRow(tag) << QByteArray(reinterpret_cast<const char*>(mac.data()), 6) << QString::fromLatin1(name)
-                           << QString::fromLatin1(kind) << QString::fromLatin1(bssidText)
-                           << QString::fromLatin1(channel);
+        QTest::newRow(tag) << QByteArray(reinterpret_cast<const char*>(mac.data()), 6)
+                           << QString::fromLatin1(name) << QString::fromLatin1(kind)
+                           << QString::fromLatin1(bssidText) << QString::fromLatin1(channel);
     };
     row("channel 6", kHome6, "Home6", "Access Point", "02-00-5E-00-00-06", "6 (2.437 GHz)");
     row("channel 14", kFar14, "Far14", "Access Point", "02-00-5E-00-00-0E", "14 (2.484 GHz)");
-    row("same name twice: the first listed wins", kTwinAccessPoint, "Twin", "Peer-to-Peer", "02-00-5E-00-00-22",
-        "4 (2.427 GHz)");
+    row("same name twice: the first listed wins", kTwinAccessPoint, "Twin", "Peer-to-Peer",
+        "02-00-5E-00-00-22", "4 (2.427 GHz)");
 }
 
 void PaneEndToEndTest::linkPageShowsTheConnectedNetwork() {
@@ -207,7 +208,8 @@ void PaneEndToEndTest::linkPageShowsTheConnectedNetwork() {
 
 void PaneEndToEndTest::aFrequencyOutsideTheTableIsReportedAndChangesNothing() {
     std::vector<seams::AssertionFailure> reports;
-    seams::setAssertionObserverForTests([&reports](const seams::AssertionFailure& f) { reports.push_back(f); });
+    seams::setAssertionObserverForTests(
+        [&reports](const seams::AssertionFailure& f) { reports.push_back(f); });
     fixture->card().setSupports5GHz(true);
     fixture->pane().awakeContents();
     fixture->join(kHome6);
@@ -218,7 +220,7 @@ void PaneEndToEndTest::aFrequencyOutsideTheTableIsReportedAndChangesNothing() {
     fixture->join(kCh165);
     QVERIFY(fixture->card().associated());
     fixture->linkPage().OnTimer();
-    fixture->linkPage().OnTimer();  // and again at the next tick
+    fixture->linkPage().OnTimer(); // and again at the next tick
     seams::setAssertionObserverForTests({});
 
     QCOMPARE(reports.size(), std::size_t{2});
@@ -233,7 +235,7 @@ void PaneEndToEndTest::aNetworkMissingFromTheScanListHasNoKind() {
     environment.networks.push_back(environment.networks.front());
     environment.networks.back().ssid = {'N', 'e', 'w'};
     environment.networks.back().bssid = {0x02, 0x00, 0x5E, 0x00, 0x00, 0x99};
-    fixture->card().loadEnvironment(environment);  // heard by the card, not yet in the pane's list
+    fixture->card().loadEnvironment(environment); // heard by the card, not yet in the pane's list
     fixture->join({0x02, 0x00, 0x5E, 0x00, 0x00, 0x99});
     fixture->linkPage().OnTimer();
     QCOMPARE(fixture->linkText("NetworkName"), QStringLiteral("New"));

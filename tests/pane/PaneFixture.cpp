@@ -1,14 +1,14 @@
 #include "PaneFixture.h"
 
-#include <QTableView>
-#include <algorithm>
-
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "platform/log/Log.h"
 #include "shell/Tevaro7100Controller.h"
 #include "shell/state/SharedState.h"
+
+#include <QTableView>
+#include <algorithm>
 
 namespace panetest {
 
@@ -88,4 +88,4 @@ int PaneFixture::surveyRows() {
     return table != nullptr && table->model() != nullptr ? table->model()->rowCount() : -1;
 }
 
-}  // namespace panetest
+} // namespace panetest

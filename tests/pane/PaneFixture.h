@@ -1,15 +1,15 @@
 #pragma once
 // The real pane on the in-process emulated card, with the scan wait and every
 // alert answered by the scripted responder.
+#include "emulator/EmulatedCard.h"
+#include "platform/toolkit/ScriptedResponder.h"
+#include "shell/Tevaro7100PreferencePane.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "emulator/EmulatedCard.h"
-#include "platform/toolkit/ScriptedResponder.h"
-#include "shell/Tevaro7100PreferencePane.h"
 
 class CurrentWirelessNetworkController;
 class Tevaro7100Controller;
@@ -55,4 +55,4 @@ private:
     std::unique_ptr<Tevaro7100PreferencePane> pane_;
 };
 
-}  // namespace panetest
+} // namespace panetest

@@ -1,11 +1,11 @@
 // A PNG of each page, connected to a network, for people to look at after a
 // test run; the test checks that each page was drawn.
-#include <QImage>
-#include <QTest>
-
 #include "PaneFixture.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "shell/PaneSnapshots.h"
+
+#include <QImage>
+#include <QTest>
 
 class PaneScreenshotTest final : public QObject {
     Q_OBJECT

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <optional>
-
 #include "ScriptedDriver.h"
 #include "adapter/ByteCursor.h"
 #include "adapter/Oids.h"
@@ -9,6 +5,9 @@
 #include "adapter/RecordIo.h"
 #include "platform/seams/Sleeper.h"
 #include "shell/state/SharedState.h"
+
+#include <gtest/gtest.h>
+#include <optional>
 
 using namespace scanlist;
 
@@ -33,7 +32,9 @@ protected:
         ResetSharedStateForTests();
     }
 
-    void firstChunk(std::vector<std::byte> bytes) { driver->state().queued[OID_802_11_BSSID_LIST].push_back({bytes}); }
+    void firstChunk(std::vector<std::byte> bytes) {
+        driver->state().queued[OID_802_11_BSSID_LIST].push_back({bytes});
+    }
     void nextChunk(std::vector<std::byte> bytes, iokit::kern_return_t result = iokit::kIOReturnSuccess) {
         driver->state().queued[OID_PRIV_BSSID_LIST_NEXT].push_back({std::move(bytes), result});
     }
@@ -45,7 +46,8 @@ protected:
         BssidListCursor cursor(G_pBssidList.bytes());
         std::size_t end = BssidListCursor::kHeaderBytes;
         while (auto e = cursor.next()) {
-            EXPECT_EQ(e->bytes.data(), G_pBssidList.bytes().data() + end) << "a gap before entry " << tags.size();
+            EXPECT_EQ(e->bytes.data(), G_pBssidList.bytes().data() + end)
+                << "a gap before entry " << tags.size();
             end += e->bytes.size();
             tags.push_back(e->fixed.MacAddress[5]);
         }
@@ -75,7 +77,7 @@ TEST_F(ScanListTest, ChunksOfThreeTwoAndOneJoinInDriverOrder) {
 
     EXPECT_EQ(storedTags(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(G_pBssidList.numberOfItems(), 6u);
-    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), 3u);  // the third answers 0 bytes
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), 3u); // the third answers 0 bytes
 }
 
 TEST_F(ScanListTest, ANewRetrievalReplacesTheWholeList) {
@@ -103,7 +105,8 @@ TEST_F(ScanListTest, EndsWhenTheContinuationFailsOrTheCardIsGone) {
 }
 
 TEST_F(ScanListTest, AFailedFirstRequestLeavesAnEmptyList) {
-    driver->state().queued[OID_802_11_BSSID_LIST].push_back({chunk({entry(116, 0, 1)}), iokit::kIOReturnError});
+    driver->state().queued[OID_802_11_BSSID_LIST].push_back(
+        {chunk({entry(116, 0, 1)}), iokit::kIOReturnError});
     access.QueryBssidList();
     EXPECT_TRUE(G_pBssidList.exists());
     EXPECT_TRUE(storedTags().empty());
@@ -145,10 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
     ScanList, MalformedEntry,
     ::testing::Values(
         MalformedCase{"GoodChunkForComparison", chunk({entry(116, 0, 2)}), {1, 2, 9}},
-        MalformedCase{"LengthBelowFixedPart", chunk({entry(116, 0, 2), entry(100, 0, 3), entry(116, 0, 4)}), {1, 2, 9}},
+        MalformedCase{
+            "LengthBelowFixedPart", chunk({entry(116, 0, 2), entry(100, 0, 3), entry(116, 0, 4)}), {1, 2, 9}},
         MalformedCase{"LengthZero", withLength(chunk({entry(116, 0, 2)}), 0), {1}},
         MalformedCase{"IesPastLength", chunk({entry(116, 0, 2), entry(140, 25, 3)}), {1, 2, 9}},
-        MalformedCase{"EntryPastTheAnswer", truncated(chunk({entry(116, 0, 2), entry(200, 84, 3)}), 1), {1, 2, 9}},
+        MalformedCase{
+            "EntryPastTheAnswer", truncated(chunk({entry(116, 0, 2), entry(200, 84, 3)}), 1), {1, 2, 9}},
         MalformedCase{"MoreItemsClaimedThanSent", chunk({entry(116, 0, 2)}, 40), {1, 2, 9}},
         MalformedCase{"CountWordCutsTheHeader", std::vector<std::byte>{std::byte{1}, std::byte{0}}, {1}}),
     [](const ::testing::TestParamInfo<MalformedCase>& param) { return std::string(param.param.name); });
@@ -166,10 +171,10 @@ TEST_F(ScanListTest, TheListNeverGrowsPastItsEnd) {
     firstChunk(chunk({entry(4000, 3884, 1)}));
     driver->state().otherwise[OID_PRIV_BSSID_LIST_NEXT] = {chunk({entry(4000, 3884, 2)})};
     access.QueryBssidList();
-    const std::size_t fitting = (BSSID_LIST_BYTES - 4) / 4000;  // 16
+    const std::size_t fitting = (BSSID_LIST_BYTES - 4) / 4000; // 16
     EXPECT_EQ(G_pBssidList.numberOfItems(), fitting);
     EXPECT_EQ(storedTags().size(), fitting);
-    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), fitting);  // the one that did not fit ends it
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), fitting); // the one that did not fit ends it
 }
 
 TEST_F(ScanListTest, RescanAsksTheDriverThenWaitsThreeSecondsEvenWhenRefused) {
@@ -188,11 +193,12 @@ TEST(SignalQuality, FollowsTheTwoSlopesAndClampsAtBothEnds) {
         EXPECT_EQ(QW7100Access::ConvertRssiToSignalQuality(rssi), quality) << "RSSI " << rssi;
     }
     // Whole middle range, as the pages show it.
-    const unsigned middle[] = {0,  2,  5,  7,  10, 13, 15, 18, 20, 23, 24, 26, 29, 31, 34, 37, 39, 42, 44, 47, 50,
-                               52, 55, 57, 60, 63, 65, 68, 70, 73, 76, 78, 81, 83, 86, 89, 91, 94, 96, 99};
+    const unsigned middle[] = {0,  2,  5,  7,  10, 13, 15, 18, 20, 23, 24, 26, 29, 31,
+                               34, 37, 39, 42, 44, 47, 50, 52, 55, 57, 60, 63, 65, 68,
+                               70, 73, 76, 78, 81, 83, 86, 89, 91, 94, 96, 99};
     for (LONG rssi = -90; rssi <= -51; ++rssi) {
         EXPECT_EQ(QW7100Access::ConvertRssiToSignalQuality(rssi), middle[rssi + 90]) << "RSSI " << rssi;
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <optional>
-
 #include "ScriptedDriver.h"
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/seams/Alert.h"
 #include "platform/seams/Sleeper.h"
 #include "shell/state/SharedState.h"
+
+#include <gtest/gtest.h>
+#include <optional>
 
 using namespace scanlist;
 
@@ -80,9 +79,10 @@ TEST_F(CardInitTest, BringsTheCardUpInOrderWithTheWatchHeldOffDuringThePhyCheck)
 
     EXPECT_EQ(access.InitCard(), YES);
     EXPECT_TRUE(recorder.alerts.empty());
-    EXPECT_EQ(driver->state().selectors,
-              (std::vector<std::uint32_t>{OID_PRIV_STA_CONFIG, OID_802_11_NETWORK_TYPES_SUPPORTED, OID_PRIV_RADIO,
-                                          0x0D81011A, OID_802_11_BSSID_LIST, OID_PRIV_BSSID_LIST_NEXT}));
+    EXPECT_EQ(
+        driver->state().selectors,
+        (std::vector<std::uint32_t>{OID_PRIV_STA_CONFIG, OID_802_11_NETWORK_TYPES_SUPPORTED, OID_PRIV_RADIO,
+                                    0x0D81011A, OID_802_11_BSSID_LIST, OID_PRIV_BSSID_LIST_NEXT}));
     EXPECT_EQ(dialogRunningDuringPhyCheck, std::optional<BOOL>(YES));
     EXPECT_EQ(G_bDialogRunning, NO);
     EXPECT_EQ(G_bSupportAMode, YES);
@@ -103,10 +103,10 @@ TEST_F(CardInitTest, UnansweredQueriesChangeNothing) {
     G_bSupportAMode = YES;
     G_bRadio = YES;
     registration->failSelector(iokit::kAnySelector);
-    EXPECT_EQ(access.InitCard(), YES);  // a silent configuration reads as free of errors
-    EXPECT_EQ(G_bSupportAMode, YES);    // set once, never cleared
+    EXPECT_EQ(access.InitCard(), YES); // a silent configuration reads as free of errors
+    EXPECT_EQ(G_bSupportAMode, YES);   // set once, never cleared
     EXPECT_EQ(G_bRadio, YES);
     EXPECT_EQ(G_pBssidList.numberOfItems(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,9 @@
 #include "ScriptedDriver.h"
 
+#include "adapter/RecordIo.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "adapter/RecordIo.h"
 
 namespace scanlist {
 namespace {
@@ -39,7 +39,7 @@ private:
     std::shared_ptr<ScriptedDriverState> state_;
 };
 
-}  // namespace
+} // namespace
 
 std::size_t ScriptedDriverState::callsOf(std::uint32_t selector) const {
     return static_cast<std::size_t>(std::count(selectors.begin(), selectors.end(), selector));
@@ -75,4 +75,4 @@ std::vector<std::byte> chunk(const std::vector<std::vector<std::byte>>& entries)
     return chunk(entries, static_cast<ULONG>(entries.size()));
 }
 
-}  // namespace scanlist
+} // namespace scanlist

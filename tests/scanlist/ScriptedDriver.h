@@ -1,16 +1,16 @@
 #pragma once
 // A driver whose answers are queued per selector, for the card start-up and the
 // chunked scan list; it records the selector of every call in order.
+#include "adapter/DriverRecords.h"
+#include "adapter/RecordIo.h"
+#include "platform/iokit/DriverService.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include "adapter/DriverRecords.h"
-#include "adapter/RecordIo.h"
-#include "platform/iokit/DriverService.h"
 
 namespace scanlist {
 
@@ -20,8 +20,8 @@ struct Answer {
 };
 
 struct ScriptedDriverState {
-    std::map<std::uint32_t, std::deque<Answer>> queued;  // used up one per call
-    std::map<std::uint32_t, Answer> otherwise;           // when nothing is queued
+    std::map<std::uint32_t, std::deque<Answer>> queued; // used up one per call
+    std::map<std::uint32_t, Answer> otherwise;          // when nothing is queued
     std::vector<std::uint32_t> selectors;
     std::function<void(std::uint32_t)> onCall;
     // A retrieval that never ends fails the test instead of hanging it.
@@ -32,7 +32,8 @@ struct ScriptedDriverState {
 
 class ScriptedDriver final : public iokit::DriverService {
 public:
-    iokit::kern_return_t open(std::uint32_t connectionType, std::unique_ptr<iokit::UserClient>& client) override;
+    iokit::kern_return_t open(std::uint32_t connectionType,
+                              std::unique_ptr<iokit::UserClient>& client) override;
     ScriptedDriverState& state() { return *state_; }
 
 private:
@@ -46,10 +47,9 @@ std::vector<std::byte> entry(ULONG length, ULONG ieLength, UCHAR tag);
 std::vector<std::byte> chunk(const std::vector<std::vector<std::byte>>& entries, ULONG claimed);
 std::vector<std::byte> chunk(const std::vector<std::vector<std::byte>>& entries);
 
-template <DriverRecord T>
-std::vector<std::byte> bytesOf(const T& record) {
+template <DriverRecord T> std::vector<std::byte> bytesOf(const T& record) {
     const auto bytes = recordBytes(record);
     return {bytes.begin(), bytes.end()};
 }
 
-}  // namespace scanlist
+} // namespace scanlist

@@ -1,12 +1,6 @@
 // The glue that stands where the original window toolkit stood: modal alerts,
 // sheets, the scan wait and the pane's timers that keep still while any of
 // them runs.
-#include <QApplication>
-#include <QDialog>
-#include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
-
 #include "platform/seams/Alert.h"
 #include "platform/seams/Assertion.h"
 #include "platform/seams/Sleeper.h"
@@ -15,6 +9,12 @@
 #include "platform/toolkit/ScanWait.h"
 #include "platform/toolkit/ScriptedResponder.h"
 #include "platform/toolkit/Sheets.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -38,7 +38,7 @@ void ToolkitTest::timerTicksWhenNothingModalRuns() {
     timer.tick();
     QCOMPARE(ticks, 1);
     timer.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000);  // it repeats on its own
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000); // it repeats on its own
     timer.stop();
     QVERIFY(!timer.isRunning());
 }
@@ -54,9 +54,10 @@ void ToolkitTest::timersAreSilentWhileAnAlertIsUp() {
     QCOMPARE(ticks, 0);
     QCOMPARE(responder.alerts.size(), std::size_t{1});
     QCOMPARE(responder.alerts[0].message, std::string("EEPRON error!!"));
-    QCOMPARE(responder.alerts[0].informative, std::string("EEPROM Version error. Please update EEPROM contents."));
+    QCOMPARE(responder.alerts[0].informative,
+             std::string("EEPROM Version error. Please update EEPROM contents."));
     timer.tick();
-    QCOMPARE(ticks, 1);  // and ticks again once it is dismissed
+    QCOMPARE(ticks, 1); // and ticks again once it is dismissed
 }
 
 void ToolkitTest::timersAreSilentWhileASheetRuns() {
@@ -73,11 +74,11 @@ void ToolkitTest::timersAreSilentWhileASheetRuns() {
     QCOMPARE(toolkit::runSheet(dialog), 1);
     QCOMPARE(ticks, 0);
     QCOMPARE(responder.sheetTitles, std::vector<QString>{QStringLiteral("HiddenSSIDWindow")});
-    QVERIFY(!dialog.isVisible());  // ordered out
+    QVERIFY(!dialog.isVisible()); // ordered out
 }
 
 void ToolkitTest::sheetReturnsTheCodeItsActionEndedWith_data() {
-    QTest::addColumn<int>("action");  // -1: the script leaves the dialog open
+    QTest::addColumn<int>("action"); // -1: the script leaves the dialog open
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("leftOpen");
     QTest::newRow("confirm") << 1 << 1 << 0;
@@ -133,11 +134,13 @@ void ToolkitTest::responderRecordsWaitsWithoutWaiting() {
 
 void ToolkitTest::assertionReportReturnsToTheCaller() {
     std::vector<seams::AssertionFailure> reports;
-    seams::setAssertionObserverForTests([&reports](const seams::AssertionFailure& f) { reports.push_back(f); });
-    seams::handleFailureInMethod({"OnTimer:", "CurrentWirelessNetworkController", "CurrentWirelessNetworkController",
-                                  1, "Invalid parameter not satisfying: FALSE"});
+    seams::setAssertionObserverForTests(
+        [&reports](const seams::AssertionFailure& f) { reports.push_back(f); });
+    seams::handleFailureInMethod({"OnTimer:", "CurrentWirelessNetworkController",
+                                  "CurrentWirelessNetworkController", 1,
+                                  "Invalid parameter not satisfying: FALSE"});
     seams::setAssertionObserverForTests({});
-    QCOMPARE(reports.size(), std::size_t{1});  // still running: it never aborts
+    QCOMPARE(reports.size(), std::size_t{1}); // still running: it never aborts
 }
 
 QTEST_MAIN(ToolkitTest)

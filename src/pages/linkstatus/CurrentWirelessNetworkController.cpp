@@ -1,9 +1,5 @@
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "pages/linkstatus/LinkStatusColumn.h"
@@ -11,6 +7,10 @@
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
 #include "ui_CurrentWirelessNetworkController.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 
 namespace {
 constexpr std::string_view kLogName = "LinkStatusPageController";
@@ -21,10 +21,11 @@ void setText(QLabel* label, const std::string& text) {
         label->setText(QString::fromStdString(text));
     }
 }
-}  // namespace
+} // namespace
 
 CurrentWirelessNetworkController::CurrentWirelessNetworkController(QObject* parent)
-    : QObject(parent), timer_(kRefreshInterval, [this] { OnTimer(); }, this) {
+    : QObject(parent), timer_(
+                           kRefreshInterval, [this] { OnTimer(); }, this) {
     setObjectName(QStringLiteral("LinkStatusPage"));
 }
 
@@ -68,7 +69,7 @@ void CurrentWirelessNetworkController::awakeFromNib() {
         }
     }
     if (SignalStrength != nullptr) {
-        SignalStrength->setRange(0, 100);  // determinate
+        SignalStrength->setRange(0, 100); // determinate
     }
     timer_.start();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The link status page: whether the adapter is associated and with what,
 // refreshed every two seconds by its own timer.
-#include <QObject>
-#include <QPointer>
-
 #include "adapter/NdisTypes.h"
 #include "platform/toolkit/PaneTimer.h"
+
+#include <QObject>
+#include <QPointer>
 
 class QLabel;
 class QProgressBar;
@@ -20,7 +20,7 @@ class Nib;
 class CurrentWirelessNetworkController final : public QObject {
     Q_OBJECT
 public:
-    explicit CurrentWirelessNetworkController(QObject* parent = nullptr);  // init
+    explicit CurrentWirelessNetworkController(QObject* parent = nullptr); // init
     ~CurrentWirelessNetworkController() override;
 
     // The page's widgets, built from its .ui file; the pane puts them in its tab.

@@ -16,8 +16,7 @@ namespace {
 constexpr const char* kNoDriver = "No Wireless Driver Attached";
 
 // A query whose failure reads as the cleared record, whatever the driver left.
-template <DriverRecord T>
-T query(QW7100Access& adapter, ULONG oid, ULONG& count, BOOL* accepted = nullptr) {
+template <DriverRecord T> T query(QW7100Access& adapter, ULONG oid, ULONG& count, BOOL* accepted = nullptr) {
     T record{};
     const BOOL ok = adapter.QueryRecord(oid, record, &count);
     if (ok == NO) {
@@ -34,7 +33,7 @@ LinkStatusColumn NotConnectedColumn(std::string linkState) {
     column.kind = LinkStatusColumn::Kind::NotConnected;
     column.NetworkName = "None";
     column.NetworkType = "None";
-    column.AttachedState = "";  // the driver did answer
+    column.AttachedState = ""; // the driver did answer
     column.Channel = "None";
     column.LinkState = std::move(linkState);
     column.BSSID = "None";
@@ -42,7 +41,7 @@ LinkStatusColumn NotConnectedColumn(std::string linkState) {
     return column;
 }
 
-}  // namespace
+} // namespace
 
 LinkStatusColumn NoAnswerColumn() {
     LinkStatusColumn column;
@@ -51,7 +50,7 @@ LinkStatusColumn NoAnswerColumn() {
     column.NetworkName = "None";
     column.NetworkType = "None";
     column.Channel = "";
-    column.LinkState = "Disconnected";  // no answer is no link, whatever was shown before
+    column.LinkState = "Disconnected"; // no answer is no link, whatever was shown before
     column.BSSID = "";
     column.SignalStrength = 0.0;
     return column;
@@ -86,7 +85,7 @@ std::string ChannelText(LONG channel, ULONG frequencyKHz) {
 
 std::optional<LinkStatusColumn> RefreshLinkStatus(QW7100Access& adapter) {
     if (G_bDeviceExist == NO) {
-        return NoAnswerColumn();  // without a card nothing is known; nothing is asked
+        return NoAnswerColumn(); // without a card nothing is known; nothing is asked
     }
 
     ULONG count = 0;

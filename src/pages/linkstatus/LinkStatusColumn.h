@@ -2,12 +2,12 @@
 // What the link status page shows after one refresh, worked out from the driver,
 // the latest scan list and the channel table. The page only puts the texts in
 // place, so every decision here is testable without a window.
+#include "adapter/DriverRecords.h"
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "adapter/DriverRecords.h"
 
 class QW7100Access;
 
@@ -15,7 +15,7 @@ struct LinkStatusColumn {
     enum class Kind { NoAnswer, NotConnected, Connected };
     Kind kind = Kind::NoAnswer;
     std::string AttachedState;
-    std::string NetworkName;  // UTF-8, shown as plain text
+    std::string NetworkName; // UTF-8, shown as plain text
     std::string NetworkType;
     std::string Channel;
     std::string LinkState;

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0U) == 0x80U;
+}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view text) {
@@ -50,7 +52,7 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 namespace linkstatus {
 
@@ -82,4 +84,4 @@ std::string DisplayableSsid(std::string_view bytes) {
     return text;
 }
 
-}  // namespace linkstatus
+} // namespace linkstatus

@@ -3,11 +3,11 @@
 // bytes: names are compared as bytes, and shown as UTF-8 when the bytes are
 // valid UTF-8, else one character per byte, so no name is ever lost or garbled
 // into replacement marks.
+#include "adapter/DriverRecords.h"
+
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "adapter/DriverRecords.h"
 
 namespace linkstatus {
 
@@ -17,4 +17,4 @@ std::string SsidBytes(const NDIS_802_11_SSID& ssid);
 // `bytes` as UTF-8 text fit for display.
 std::string DisplayableSsid(std::string_view bytes);
 
-}  // namespace linkstatus
+} // namespace linkstatus

@@ -12,7 +12,7 @@ class Nib;
 class ProfileController final : public QObject {
     Q_OBJECT
 public:
-    explicit ProfileController(QObject* parent = nullptr);  // init
+    explicit ProfileController(QObject* parent = nullptr); // init
     ~ProfileController() override;
 
     static QWidget* createView(QWidget* parent);
