@@ -22,6 +22,7 @@
 #include "platform/log/Log.h"
 #include "platform/seams/Alert.h"
 #include "platform/toolkit/Nib.h"
+#include "platform/toolkit/Outlets.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "platform/toolkit/Sheets.h"
 #include "shell/state/SharedState.h"
@@ -97,12 +98,17 @@ void SiteSurveyController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
     WEPSettingWindow = nib.outlet<QDialog>("WEPSettingWindow");
     HiddenSSID = nib.outlet<HiddenSSIDController>("HiddenSSID");
     HiddenSSIDWindow = nib.outlet<QDialog>("HiddenSSIDWindow");
-    AddToProfile = nib.outlet<QAbstractButton>("AddToProfile");
-    ApList = nib.outlet<QTableView>("ApList");
-    Connect = nib.outlet<QAbstractButton>("Connect");
-    StartScan = nib.outlet<QAbstractButton>("StartScan");
-    Cancel = nib.outlet<QAbstractButton>("Cancel");
-    Apply = nib.outlet<QAbstractButton>("Apply");
+    // The page's own widgets are looked up inside its view: names such as
+    // "Cancel" or "Apply" may well be used by other pages of the pane too.
+    auto* view = nib.outlet<QWidget>("SiteSurveyView");
+    if (view != nullptr) {
+        AddToProfile = toolkit::outlet<QAbstractButton>(*view, "AddToProfile");
+        ApList = toolkit::outlet<QTableView>(*view, "ApList");
+        Connect = toolkit::outlet<QAbstractButton>(*view, "Connect");
+        StartScan = toolkit::outlet<QAbstractButton>(*view, "StartScan");
+        Cancel = toolkit::outlet<QAbstractButton>(*view, "Cancel");
+        Apply = toolkit::outlet<QAbstractButton>(*view, "Apply");
+    }
 
     if (ApList != nullptr) {
         ApList->setModel(sortedData);
