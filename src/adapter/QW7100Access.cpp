@@ -37,9 +37,8 @@ BOOL QW7100Access::SearchDevice() {
 
     devicesMatch = IOServiceMatching(kDriverClassName);
     if (devicesMatch == 0) {
-        qwlog::debug(qwlog::Kind::Info,
-                     {kLogName, "SearchDevice",
-                      qwlog::format("Can't create a '%s' matching dictionary.", kDriverClassName)});
+        QW_DEBUG_LINE(qwlog::Kind::Info, kLogName, "SearchDevice",
+                      qwlog::format("Can't create a '%s' matching dictionary.", kDriverClassName));
         return NO;
     }
 
@@ -65,7 +64,7 @@ BOOL QW7100Access::SearchDevice() {
         }
         currentDevice = device;
     }
-    qwlog::debug(qwlog::Kind::Info, {kLogName, "SearchDevice", qwlog::format("Iterations: %d", iterations)});
+    QW_DEBUG_LINE(qwlog::Kind::Info, kLogName, "SearchDevice", qwlog::format("Iterations: %d", iterations));
 
     if (currentDevice != 0) {
         dataService = currentDevice;
@@ -143,7 +142,7 @@ BOOL QW7100Access::Request(ULONG selector, std::span<std::byte> buffer, ULONG* p
 
 BOOL QW7100Access::OidQueryInformation(ULONG OidQueryCode, std::span<std::byte> buffer, ULONG* pBytesReturn) {
     qwlog::entry(kLogName, "OidQueryInformation");
-    qwlog::debug(qwlog::Kind::Info, {kLogName, qwlog::format("Oid = %d", static_cast<int>(OidQueryCode))});
+    QW_DEBUG_LINE(qwlog::Kind::Info, kLogName, qwlog::format("Oid = %d", static_cast<int>(OidQueryCode)));
     if (pBytesReturn == nullptr) {
         return NO;
     }

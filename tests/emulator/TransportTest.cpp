@@ -43,6 +43,11 @@ TEST_F(SocketTransport, AccessObjectReachesAHostedCardAndLeavesNothingOpen) {
     EXPECT_GT(first.written, 4U);
 
     EXPECT_EQ(card.journal().size(), 6U);
+    // The scalar call after each request travels one way; the last may still be on its way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (card.scalarCalls() < 6U && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
     EXPECT_EQ(card.scalarCalls(), 6U);
     EXPECT_EQ(iokit::liveHandleCount(), handlesBefore);
 }

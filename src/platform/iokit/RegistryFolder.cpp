@@ -12,8 +12,8 @@ namespace {
 std::mutex folderMutex;
 std::filesystem::path chosenFolder;
 
-PathCheck checkPath(const std::filesystem::path& path, uid_t owner, bool wantFolder, mode_t forbidden) {
-    struct stat info {};
+PathCheck checkPath(const std::filesystem::path& path, uid_t owner, bool wantFolder, mode_t forbidden,
+                    struct stat& info) {
     if (::lstat(path.c_str(), &info) != 0) {
         return PathCheck::Missing;
     }
@@ -52,11 +52,22 @@ void setRegistryFolder(const std::filesystem::path& folder) {
 }
 
 PathCheck checkPrivateFolder(const std::filesystem::path& folder, uid_t owner) {
-    return checkPath(folder, owner, true, S_IRWXG | S_IRWXO);
+    struct stat info {};
+    return checkPath(folder, owner, true, S_IRWXG | S_IRWXO, info);
+}
+
+std::optional<FolderStamp> privateFolderStamp(const std::filesystem::path& folder, uid_t owner) {
+    struct stat info {};
+    if (checkPath(folder, owner, true, S_IRWXG | S_IRWXO, info) != PathCheck::Ok) {
+        return std::nullopt;
+    }
+    return FolderStamp{info.st_dev, info.st_ino, static_cast<long long>(info.st_mtim.tv_sec),
+                       static_cast<long long>(info.st_mtim.tv_nsec)};
 }
 
 PathCheck checkServiceSocket(const std::filesystem::path& socket, uid_t owner) {
-    return checkPath(socket, owner, false, S_IWGRP | S_IWOTH);
+    struct stat info {};
+    return checkPath(socket, owner, false, S_IWGRP | S_IWOTH, info);
 }
 
 bool makePrivateFolder(const std::filesystem::path& folder) {

@@ -3,6 +3,7 @@
 // sockets. It must be private to the user (a folder of their own, no access for
 // anyone else), so nothing another user places there is ever talked to.
 #include <filesystem>
+#include <optional>
 #include <sys/types.h>
 
 namespace iokit {
@@ -20,6 +21,18 @@ enum class PathCheck { Ok, Missing, WrongKind, WrongOwner, TooOpen };
 
 // A real folder (not a link) owned by `owner` with no rights for group or others.
 PathCheck checkPrivateFolder(const std::filesystem::path& folder, uid_t owner);
+// What identifies a folder's listing: it changes whenever an entry is added or removed.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long modifiedSeconds = 0;
+    long long modifiedNanoseconds = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+
+// The stamp of a private folder (as checkPrivateFolder says); none otherwise.
+std::optional<FolderStamp> privateFolderStamp(const std::filesystem::path& folder, uid_t owner);
+
 // A socket (not a link) owned by `owner` that group and others cannot write.
 PathCheck checkServiceSocket(const std::filesystem::path& socket, uid_t owner);
 

@@ -27,16 +27,18 @@ struct Connection {
 
 // Answers one whole frame; false when the connection must be closed.
 bool answerFrame(Connection& connection, const RequestHeader& header, std::span<const std::byte> input) {
+    if (static_cast<CallKind>(header.kind) == CallKind::Scalar) {
+        if (connection.client) {
+            connection.client->callScalarMethod(header.selector);
+        }
+        return true;  // one-way: the client does not wait for an answer
+    }
     kern_return_t result = connection.openResult;
     std::vector<std::byte> output(header.capacity);
     std::uint32_t written = 0;
     if (connection.client) {
-        if (static_cast<CallKind>(header.kind) == CallKind::Structure) {
-            result = connection.client->callStructureMethod(header.selector, input, output, written);
-            written = std::min(written, header.capacity);
-        } else {
-            result = connection.client->callScalarMethod(header.selector);
-        }
+        result = connection.client->callStructureMethod(header.selector, input, output, written);
+        written = std::min(written, header.capacity);
     }
     const auto answer = encodeAnswer(result, std::span(output).first(written));
     const Deadline deadline = std::chrono::steady_clock::now() + SocketServiceHost::kAnswerTimeout;

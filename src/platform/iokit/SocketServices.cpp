@@ -35,9 +35,17 @@ public:
         return call(CallKind::Structure, selector, input, output, written);
     }
 
+    // A scalar call carries no outputs and its result is never looked at, so it
+    // travels one way: waiting for an answer would double every request's cost.
     kern_return_t callScalarMethod(std::uint32_t selector) override {
-        std::uint32_t written = 0;
-        return call(CallKind::Scalar, selector, {}, {}, written);
+        if (!socket_.valid()) {
+            return kIOReturnNoDevice;
+        }
+        const auto request = encodeRequest(CallKind::Scalar, selector, {}, 0);
+        if (auto sent = sendAll(socket_.fd(), request, deadlineFromNow()); sent != IoResult::Ok) {
+            return fail(sent);
+        }
+        return kIOReturnSuccess;
     }
 
 private:
@@ -102,24 +110,30 @@ kern_return_t SocketService::open(std::uint32_t /*connectionType*/, std::unique_
 std::vector<std::shared_ptr<DriverService>> SocketServiceSource::servicesOf(std::string_view className) {
     std::vector<std::shared_ptr<DriverService>> services;
     const auto folder = registryFolder();
-    const uid_t self = ::geteuid();
-    if (checkPrivateFolder(folder, self) != PathCheck::Ok) {
+    const auto stamp = privateFolderStamp(folder, ::geteuid());
+    if (!stamp) {
         return services;
     }
-    const std::string prefix = std::string(className) + "@";
-    std::vector<std::filesystem::path> sockets;
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > prefix.size() + 5 && name.starts_with(prefix) && name.ends_with(".sock") &&
-            checkServiceSocket(it->path(), self) == PathCheck::Ok) {
-            sockets.push_back(it->path());
+    std::lock_guard lock(mutex_);
+    if (folder != listedFolder_ || stamp != listedStamp_) {
+        listedSockets_.clear();
+        std::error_code error;
+        std::filesystem::directory_iterator it(folder, error);
+        for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+            if (it->path().extension() == ".sock") {
+                listedSockets_.push_back(it->path());
+            }
         }
+        std::sort(listedSockets_.begin(), listedSockets_.end());
+        listedFolder_ = folder;
+        listedStamp_ = error ? std::nullopt : stamp;
     }
-    std::sort(sockets.begin(), sockets.end());
-    for (auto& socket : sockets) {
-        services.push_back(std::make_shared<SocketService>(std::move(socket)));
+    const std::string prefix = std::string(className) + "@";
+    for (const auto& socket : listedSockets_) {
+        const std::string name = socket.filename().string();
+        if (name.size() > prefix.size() + 5 && name.starts_with(prefix)) {
+            services.push_back(std::make_shared<SocketService>(socket));
+        }
     }
     return services;
 }

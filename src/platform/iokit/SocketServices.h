@@ -6,9 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/iokit/DriverService.h"
+#include "platform/iokit/RegistryFolder.h"
 
 namespace iokit {
 
@@ -32,9 +36,17 @@ private:
 
 // Finds "<className>@<instance>.sock" sockets in the registry folder, in name
 // order. A folder that is not private to the user yields nothing.
+// The folder's listing is read again only when the folder changed (an entry
+// added or removed); every socket is still checked when it is opened.
 class SocketServiceSource final : public ServiceSource {
 public:
     std::vector<std::shared_ptr<DriverService>> servicesOf(std::string_view className) override;
+
+private:
+    std::mutex mutex_;
+    std::filesystem::path listedFolder_;
+    std::optional<FolderStamp> listedStamp_;
+    std::vector<std::filesystem::path> listedSockets_;  // every "*.sock", in name order
 };
 
 // Makes socket services visible to the registry search; returns the source so

@@ -39,6 +39,16 @@ inline void debug(Kind kind, std::initializer_list<std::string_view> parts) {
     }
 }
 
+// A debug line whose parts are built only when the switch is on, so formatting
+// a detail costs nothing in a normal build:
+//   QW_DEBUG_LINE(qwlog::Kind::Info, "QW7100Access", qwlog::format("Oid = %d", oid));
+#define QW_DEBUG_LINE(kind, ...)                      \
+    do {                                              \
+        if constexpr (::qwlog::kDebugSwitch) {        \
+            ::qwlog::debug((kind), {__VA_ARGS__});    \
+        }                                             \
+    } while (false)
+
 inline void entry(std::string_view logName, std::string_view method) { debug(Kind::Entry, {logName, method}); }
 
 // A line written whatever the switch says; `text` carries its own newline.
