@@ -4,9 +4,11 @@
 #include "adapter/Oids.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "platform/seams/Assertion.h"
+#include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
 #include "shell/state/SharedState.h"
 
+#include <QPushButton>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -38,6 +40,7 @@ private slots:
     void linkPageShowsTheConnectedNetwork();
     void aFrequencyOutsideTheTableIsReportedAndChangesNothing();
     void aNetworkMissingFromTheScanListHasNoKind();
+    void drawerOpensAndClosesWhenAsked();
 
 private:
     std::unique_ptr<PaneFixture> fixture;
@@ -240,6 +243,22 @@ void PaneEndToEndTest::aNetworkMissingFromTheScanListHasNoKind() {
     fixture->linkPage().OnTimer();
     QCOMPARE(fixture->linkText("NetworkName"), QStringLiteral("New"));
     QCOMPARE(fixture->linkText("NetworkType"), QString());
+}
+
+void PaneEndToEndTest::drawerOpensAndClosesWhenAsked() {
+    fixture->pane().show();
+    fixture->pane().awakeContents();
+    auto* drawer = fixture->pane().contents().find<NSDrawerController>("NSDrawerController");
+    auto* button = fixture->pane().findChild<QPushButton*>(QStringLiteral("DrawerToggle"));
+    QVERIFY(drawer != nullptr && button != nullptr);
+    QVERIFY(!drawer->isOpen()); // a drawer starts closed
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(drawer->isOpen());
+    QVERIFY(fixture->pane().findChild<QWidget*>(QStringLiteral("NSdrawer"))->isVisible());
+    drawer->windowDidUpdate();
+    QVERIFY(!drawer->isOpen());
+    QCOMPARE(drawer->trailingOffset(), 320.0);
 }
 
 QTEST_MAIN(PaneEndToEndTest)
