@@ -3,13 +3,11 @@
 #include "adapter/ByteCursor.h"
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
-#include "pages/linkstatus/SsidText.h"
+#include "adapter/NetworkText.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Assertion.h"
 #include "shell/state/SharedState.h"
 
-using linkstatus::DisplayableSsid;
-using linkstatus::SsidBytes;
 
 namespace {
 
@@ -74,11 +72,6 @@ std::string NetworkKindText(std::string_view nameBytes, std::span<const std::byt
     return "";
 }
 
-std::string BssidText(const UCHAR (&bssid)[6]) {
-    return qwlog::format("%02X-%02X-%02X-%02X-%02X-%02X", bssid[0], bssid[1], bssid[2], bssid[3], bssid[4],
-                         bssid[5]);
-}
-
 std::string ChannelText(LONG channel, ULONG frequencyKHz) {
     return qwlog::format("%u (%.3f GHz)", static_cast<unsigned>(channel), frequencyKHz / 1000000.0);
 }
@@ -108,12 +101,12 @@ std::optional<LinkStatusColumn> RefreshLinkStatus(QW7100Access& adapter) {
     column.LinkState = "Connected";
 
     const std::string nameBytes = SsidBytes(query<NDIS_802_11_SSID>(adapter, OID_802_11_SSID, count));
-    column.NetworkName = DisplayableSsid(nameBytes);
+    column.NetworkName = SsidDisplayText(nameBytes);
 
     struct Mac {
         UCHAR bytes[6];
     };
-    column.BSSID = BssidText(query<Mac>(adapter, OID_802_11_BSSID, count).bytes);
+    column.BSSID = MacText(query<Mac>(adapter, OID_802_11_BSSID, count).bytes);
 
     column.NetworkType = NetworkKindText(nameBytes, G_pBssidList.bytes());
 

@@ -35,6 +35,5 @@ std::optional<LinkStatusColumn> RefreshLinkStatus(QW7100Access& adapter);
 // "Peer-to-Peer", or empty when there is none or its mode is neither.
 std::string NetworkKindText(std::string_view nameBytes, std::span<const std::byte> list);
 
-std::string BssidText(const UCHAR (&bssid)[6]);
 // "6 (2.437 GHz)" for channel 6 at 2437000 kHz.
 std::string ChannelText(LONG channel, ULONG frequencyKHz);

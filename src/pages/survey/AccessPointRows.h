@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "adapter/ByteCursor.h"
+#include "adapter/NetworkText.h"
 #include "pages/survey/AccessPoint.h"
 
-// The SSID bytes up to the first zero byte, at most 32 (SsidLength is not used).
-std::string SsidBytes(const NDIS_802_11_SSID& ssid);
-// Those bytes as UTF-8: kept when they are valid UTF-8, otherwise one character
-// per byte, so any name shows and none is mistaken for markup.
-std::string SsidDisplayText(std::string_view bytes);
-// "%02X-%02X-%02X-%02X-%02X-%02X"
-std::string MacText(const UCHAR (&mac)[6]);
 
 // The row of one entry. The channel and network-type texts are empty when the
 // entry's frequency or mode has none.

@@ -1,14 +1,12 @@
-#include "pages/linkstatus/SsidText.h"
-
-#include <cstring>
 #include <gtest/gtest.h>
 
-using linkstatus::DisplayableSsid;
-using linkstatus::SsidBytes;
+#include <cstring>
+
+#include "adapter/NetworkText.h"
 
 namespace {
 
-TEST(SsidText, BytesStopAtTheFirstZeroAndNeverPastThirtyTwo) {
+TEST(NetworkText, BytesStopAtTheFirstZeroAndNeverPastThirtyTwo) {
     NDIS_802_11_SSID ssid{};
     std::memset(ssid.Ssid, 'x', sizeof ssid.Ssid); // no terminator at all
     EXPECT_EQ(SsidBytes(ssid), std::string(32, 'x'));
@@ -16,7 +14,12 @@ TEST(SsidText, BytesStopAtTheFirstZeroAndNeverPastThirtyTwo) {
     EXPECT_EQ(SsidBytes(ssid), "xxxx");
 }
 
-TEST(SsidText, ValidUtf8IsKeptAndAnythingElseIsOneCharacterPerByte) {
+TEST(NetworkText, MacTextIsUpperCaseHexFirstByteFirst) {
+    const UCHAR mac[6] = {0x00, 0x0C, 0x41, 0x12, 0xAB, 0xCD};
+    EXPECT_EQ(MacText(mac), "00-0C-41-12-AB-CD");
+}
+
+TEST(NetworkText, ValidUtf8IsKeptAndAnythingElseIsOneCharacterPerByte) {
     const struct {
         std::string bytes;
         std::string shown;
@@ -31,7 +34,7 @@ TEST(SsidText, ValidUtf8IsKeptAndAnythingElseIsOneCharacterPerByte) {
         {"<b>x</b>", "<b>x</b>"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DisplayableSsid(c.bytes), c.shown) << c.bytes;
+        EXPECT_EQ(SsidDisplayText(c.bytes), c.shown) << c.bytes;
     }
 }
 
