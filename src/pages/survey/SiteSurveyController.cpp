@@ -1,5 +1,7 @@
 #include "pages/survey/SiteSurveyController.h"
 
+#include <array>
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QHeaderView>
@@ -113,6 +115,11 @@ void SiteSurveyController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
     if (ApList != nullptr) {
         ApList->setModel(sortedData);
         ApList->horizontalHeader()->setSortIndicatorShown(true);
+        // Room for a whole BSSID and the longest text of every other column.
+        constexpr std::array kColumnWidths = {160, 150, 60, 70, 110, 95, 110};
+        for (int column = 0; column < static_cast<int>(kColumnWidths.size()); ++column) {
+            ApList->setColumnWidth(column, kColumnWidths[static_cast<std::size_t>(column)]);
+        }
         ApList->sortByColumn(-1, Qt::AscendingOrder);  // scan-list order until a header is clicked
         connect(ApList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &SiteSurveyController::tableViewSelectionDidChange);
