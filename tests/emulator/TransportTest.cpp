@@ -84,6 +84,24 @@ TEST_F(SocketTransport, FolderOrSocketOpenToOthersIsRefused) {
     EXPECT_EQ(iokit::checkServiceSocket(registry.folder(), ::geteuid()), iokit::PathCheck::WrongKind);
 }
 
+// A daemon that is alive but stopped accepts nothing: once its queue of
+// waiting connections is full, opening it must fail at once, not wait forever.
+TEST_F(SocketTransport, OpeningAPeerThatNeverAcceptsFailsInsteadOfWaiting) {
+    auto listener = iokit::listenUnix(registry.socket());
+    ASSERT_TRUE(listener.valid());
+    iokit::SocketService service(registry.socket());
+    std::vector<std::unique_ptr<iokit::UserClient>> waiting;
+    const auto started = std::chrono::steady_clock::now();
+    iokit::kern_return_t opened = iokit::kIOReturnSuccess;
+    for (int attempt = 0; attempt < 1000 && opened == iokit::kIOReturnSuccess; ++attempt) {
+        std::unique_ptr<iokit::UserClient> client;
+        opened = service.open(0, client);
+        waiting.push_back(std::move(client));
+    }
+    EXPECT_EQ(opened, iokit::kIOReturnNoDevice) << "the full queue must show as no device";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
 // A peer that takes the request and then does `behaviour` with the connection.
 class RoguePeer final {
 public:

@@ -73,12 +73,14 @@ UnixSocket connectUnix(const std::filesystem::path& path) {
     if (!address) {
         return {};
     }
-    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Non-blocking: a listener that is alive but stopped lets its queue fill,
+    // and a blocking connect would then wait for it for ever. This way the
+    // connect completes at once or fails at once (EAGAIN); every read and
+    // write after it waits on its own deadline anyway.
+    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.valid()) {
         return {};
     }
-    // A Unix-socket connect completes at once (or fails at once when the
-    // listener's queue is full): it never waits for the peer to accept.
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
         return {};
     }

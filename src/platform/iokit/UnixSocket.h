@@ -33,7 +33,8 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 enum class IoResult { Ok, Closed, TimedOut, Failed };
 
-// Connects to the socket at `path`; an invalid socket when that fails.
+// Connects to the socket at `path` without waiting: an invalid socket when that
+// fails, also when the listener's queue is full. The socket is non-blocking.
 UnixSocket connectUnix(const std::filesystem::path& path);
 // Binds and listens at `path` (which must not exist yet); invalid on failure.
 UnixSocket listenUnix(const std::filesystem::path& path);
