@@ -29,6 +29,7 @@ private slots:
     void sheetReturnsTheCodeItsActionEndedWith();
     void busyScanWaitKeepsTimersSilentAndShowsABusyCursor();
     void responderRecordsWaitsWithoutWaiting();
+    void aGoneResponderHandsBackWhatAnsweredBefore();
     void assertionReportReturnsToTheCaller();
 };
 
@@ -130,6 +131,35 @@ void ToolkitTest::responderRecordsWaitsWithoutWaiting() {
     seams::sleepFor(3000ms);
     QCOMPARE(responder.waits, std::vector<std::chrono::milliseconds>{3000ms});
     QVERIFY(guarded);
+}
+
+void ToolkitTest::aGoneResponderHandsBackWhatAnsweredBefore() {
+    struct Recorder final : seams::AlertPresenter, seams::Sleeper {
+        void runModal(const seams::AlertText& alert) override { alerts.push_back(alert.message); }
+        void sleepFor(std::chrono::milliseconds duration) override { waits.push_back(duration); }
+        std::vector<std::string> alerts;
+        std::vector<std::chrono::milliseconds> waits;
+    } before;
+    seams::setAlertPresenter(&before);
+    seams::setSleeper(&before);
+    {
+        toolkit::ScriptedResponder outer;
+        {
+            toolkit::ScriptedResponder inner;
+            seams::runModalAlert({"inner", ""});
+            QCOMPARE(inner.alerts.size(), std::size_t{1});
+        }
+        QCOMPARE(toolkit::ScriptedResponder::current(), &outer);
+        seams::runModalAlert({"outer", ""});
+        QCOMPARE(outer.alerts.size(), std::size_t{1});
+    }
+    QCOMPARE(toolkit::ScriptedResponder::current(), nullptr);
+    seams::runModalAlert({"after", ""});
+    seams::sleepFor(3000ms);
+    seams::setAlertPresenter(nullptr);
+    seams::setSleeper(nullptr);
+    QCOMPARE(before.alerts, std::vector<std::string>{"after"});
+    QCOMPARE(before.waits, std::vector<std::chrono::milliseconds>{3000ms});
 }
 
 void ToolkitTest::assertionReportReturnsToTheCaller() {

@@ -20,6 +20,8 @@ public:
 
 // Installs the presenter (not owned); nullptr restores the standard-error fallback.
 void setAlertPresenter(AlertPresenter* presenter);
+// The presenter installed now; nullptr when alerts go to standard error.
+AlertPresenter* alertPresenter();
 void runModalAlert(const AlertText& alert);
 
 }  // namespace seams

@@ -20,6 +20,7 @@ std::function<void(const AssertionFailure&)>& assertionObserver() {
 }  // namespace
 
 void setAlertPresenter(AlertPresenter* presenter) { g_alertPresenter = presenter; }
+AlertPresenter* alertPresenter() { return g_alertPresenter; }
 
 void runModalAlert(const AlertText& alert) {
     if (g_alertPresenter != nullptr) {
@@ -30,6 +31,7 @@ void runModalAlert(const AlertText& alert) {
 }
 
 void setSleeper(Sleeper* sleeper) { g_sleeper = sleeper; }
+Sleeper* sleeper() { return g_sleeper; }
 
 void sleepFor(std::chrono::milliseconds duration) {
     if (g_sleeper != nullptr) {

@@ -14,6 +14,8 @@ public:
 
 // Installs the sleeper (not owned); nullptr restores the plain thread sleep.
 void setSleeper(Sleeper* sleeper);
+// The sleeper installed now; nullptr when the thread sleeps plainly.
+Sleeper* sleeper();
 void sleepFor(std::chrono::milliseconds duration);
 
 }  // namespace seams

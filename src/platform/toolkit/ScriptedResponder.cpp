@@ -10,17 +10,20 @@ namespace {
 ScriptedResponder* g_current = nullptr;
 }
 
-ScriptedResponder::ScriptedResponder() {
+ScriptedResponder::ScriptedResponder()
+    : previousResponder_(g_current), previousPresenter_(seams::alertPresenter()), previousSleeper_(seams::sleeper()) {
     g_current = this;
     seams::setAlertPresenter(this);
     seams::setSleeper(this);
 }
 
 ScriptedResponder::~ScriptedResponder() {
+    // Whatever answered before this responder (the message boxes, the busy
+    // wait, an outer responder) answers again, so a test leaves no trace.
     if (g_current == this) {
-        g_current = nullptr;
-        seams::setAlertPresenter(nullptr);
-        seams::setSleeper(nullptr);
+        g_current = previousResponder_;
+        seams::setAlertPresenter(previousPresenter_);
+        seams::setSleeper(previousSleeper_);
     }
 }
 

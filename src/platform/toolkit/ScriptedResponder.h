@@ -48,6 +48,9 @@ public:
 
 private:
     std::deque<SheetScript> scripts_;
+    ScriptedResponder* previousResponder_;
+    seams::AlertPresenter* previousPresenter_;
+    seams::Sleeper* previousSleeper_;
 };
 
 }  // namespace toolkit
