@@ -73,6 +73,9 @@ Daemon::Daemon(const DaemonOptions& options)
         throw std::runtime_error(options.registryFolder.string() +
                                  " is not a private folder of this user (mode 0700, owned by the user)");
     }
+    if (iokit::someoneListens(controlSocket_)) {
+        throw std::runtime_error("another daemon already serves " + controlSocket_.string());
+    }
     if (iokit::checkServiceSocket(controlSocket_, ::geteuid()) == iokit::PathCheck::Ok) {
         ::unlink(controlSocket_.c_str());  // left by a daemon that died
     }
@@ -83,6 +86,9 @@ Daemon::Daemon(const DaemonOptions& options)
     ::chmod(controlSocket_.c_str(), S_IRUSR | S_IWUSR);
     plug(true);
     if (!host_) {
+        // No destructor runs for a half-built daemon: the control socket goes here.
+        controlListener_.close();
+        ::unlink(controlSocket_.c_str());
         throw std::runtime_error("cannot listen at " + cardSocket_.string());
     }
 }

@@ -152,6 +152,29 @@ TEST_F(Daemon, ScansListsJoinsAndSeesTheCardPulledAndPutBack) {
     EXPECT_EQ(control("load nowhere").substr(0, 6), "error:");
 }
 
+TEST_F(Daemon, SecondDaemonOnTheSameFolderIsRefusedAndTheFirstKeepsServing) {
+    auto [pid, out] = spawn({QW_EMULATORD_PATH, "--registry", registry.folder().string(), "demo"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+    EXPECT_EQ(control("status").substr(0, 2), "ok");
+}
+
+TEST_F(Daemon, BadArgumentsAreRefusedWithoutACrash) {
+    for (const char* seed : {"seven", "99999999999999999999999"}) {
+        auto [pid, out] = spawn({QW_EMULATORD_PATH, "--registry", registry.folder().string(), "--seed", seed, "demo"});
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(out);
+        EXPECT_TRUE(WIFEXITED(status)) << seed << ": ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(status), 2) << seed;
+    }
+}
+
 TEST_F(Daemon, DaemonThatDiesIsSeenAsNoCard) {
     ASSERT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
     ::kill(daemon_, SIGKILL);

@@ -84,6 +84,23 @@ TEST_F(SocketTransport, FolderOrSocketOpenToOthersIsRefused) {
     EXPECT_EQ(iokit::checkServiceSocket(registry.folder(), ::geteuid()), iokit::PathCheck::WrongKind);
 }
 
+TEST_F(SocketTransport, SecondHostLeavesALiveSocketAloneButReplacesAStaleOne) {
+    emu::EmulatedCard card(emu::loadEnvironment(emu::environmentsDir() / "empty.json"));
+    card.plugInHosted();
+    auto first = std::make_unique<iokit::SocketServiceHost>(registry.socket(), card.service());
+    ASSERT_TRUE(first->valid());
+    iokit::SocketServiceHost second(registry.socket(), card.service());
+    EXPECT_FALSE(second.valid());
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok) << "the first host still serves";
+
+    first.reset();
+    { auto stale = iokit::listenUnix(registry.socket()); }  // a socket file nobody serves
+    ASSERT_TRUE(std::filesystem::exists(registry.socket()));
+    iokit::SocketServiceHost third(registry.socket(), card.service());
+    EXPECT_TRUE(third.valid());
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+}
+
 // A daemon that is alive but stopped accepts nothing: once its queue of
 // waiting connections is full, opening it must fail at once, not wait forever.
 TEST_F(SocketTransport, OpeningAPeerThatNeverAcceptsFailsInsteadOfWaiting) {

@@ -82,8 +82,9 @@ bool serveReadable(Connection& connection) {
 
 SocketServiceHost::SocketServiceHost(std::filesystem::path socket, std::shared_ptr<DriverService> service)
     : socket_(std::move(socket)), service_(std::move(service)) {
-    // A socket of ours left by a daemon that died is stale; anything else is not ours to remove.
-    if (checkServiceSocket(socket_, ::geteuid()) == PathCheck::Ok) {
+    // A socket of ours left by a daemon that died is stale; one a live daemon
+    // serves, or anything else, is not ours to remove.
+    if (checkServiceSocket(socket_, ::geteuid()) == PathCheck::Ok && !someoneListens(socket_)) {
         ::unlink(socket_.c_str());
     }
     listener_ = listenUnix(socket_);

@@ -16,8 +16,9 @@ namespace iokit {
 
 class SocketServiceHost final {
 public:
-    // Creates the socket at `socket` (replacing a stale one of ours) and starts
-    // serving. `valid()` says whether that worked.
+    // Creates the socket at `socket` (replacing a stale one of ours, never one
+    // that another host still serves) and starts serving. `valid()` says
+    // whether that worked.
     SocketServiceHost(std::filesystem::path socket, std::shared_ptr<DriverService> service);
     // Stops serving, closes every connection and removes the socket.
     ~SocketServiceHost();

@@ -87,6 +87,21 @@ UnixSocket connectUnix(const std::filesystem::path& path) {
     return socket;
 }
 
+bool someoneListens(const std::filesystem::path& path) {
+    auto address = addressOf(path);
+    if (!address) {
+        return false;
+    }
+    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.valid()) {
+        return false;
+    }
+    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
+        return true;
+    }
+    return errno == EAGAIN;  // alive, only too busy to take one more
+}
+
 UnixSocket listenUnix(const std::filesystem::path& path) {
     auto address = addressOf(path);
     if (!address) {

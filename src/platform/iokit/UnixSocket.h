@@ -36,6 +36,9 @@ enum class IoResult { Ok, Closed, TimedOut, Failed };
 // Connects to the socket at `path` without waiting: an invalid socket when that
 // fails, also when the listener's queue is full. The socket is non-blocking.
 UnixSocket connectUnix(const std::filesystem::path& path);
+// Whether a live process listens at `path` (a socket left by one that died
+// does not count).
+bool someoneListens(const std::filesystem::path& path);
 // Binds and listens at `path` (which must not exist yet); invalid on failure.
 UnixSocket listenUnix(const std::filesystem::path& path);
 
