@@ -1,9 +1,12 @@
 // qw7100-emulatord: the emulated card as its own process, for trying the
 // utility by hand. See the README's "The emulated adapter".
+#include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -18,6 +21,16 @@ int stopPipe[2] = {-1, -1};
 void requestStop(int /*signal*/) {
     const char stop = 1;
     [[maybe_unused]] const auto ignored = ::write(stopPipe[1], &stop, 1);
+}
+
+std::optional<std::uint64_t> parseSeed(const char* text) {
+    std::uint64_t value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc{} || stop != end || stop == text) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 int usage() {
@@ -47,7 +60,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--instance" && hasValue) {
             options.instance = argv[++i];
         } else if (arg == "--seed" && hasValue) {
-            options.seed = std::stoull(argv[++i]);
+            auto seed = parseSeed(argv[++i]);
+            if (!seed) {
+                return usage();
+            }
+            options.seed = *seed;
         } else if (!arg.starts_with("-") && environment.empty()) {
             environment = arg;
         } else {
