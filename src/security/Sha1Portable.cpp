@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "security/SecureWipe.h"
 #include "security/Sha1Engine.h"
 #include "security/Sha1Padding.h"
 
@@ -14,7 +15,7 @@ namespace {
 using Block = std::array<std::uint32_t, 16>;
 
 template <std::size_t L>
-[[gnu::always_inline]] inline void compressLanes(std::array<State, L>& h, std::array<Block, L> w) {
+[[gnu::always_inline]] inline void compressLanes(std::array<State, L>& h, std::array<Block, L>& w) {
     std::array<std::uint32_t, L> a, b, c, d, e;
     for (std::size_t l = 0; l < L; ++l) {
         a[l] = h[l][0];
@@ -74,6 +75,10 @@ void compress(State& state, Schedule& block) {
     std::array<State, 1> h{state};
     compressLanes(h, w);
     state = h[0];
+    // The block may be a key XOR-ed with a pad, and the schedule left in the ring
+    // gives the block back: neither may outlive the call.
+    qwsec::SecureWipe(w);
+    qwsec::SecureWipe(h);
 }
 
 // One PRF call per lane on a 20-byte message: the message and its padding make
@@ -113,6 +118,9 @@ void iterate(const HmacStates& key, State& u, State& acc, std::uint32_t rounds) 
     iterateLanes(key, uLanes, accLanes, rounds);
     u = uLanes[0];
     acc = accLanes[0];
+    // acc is a block of the derived key; the caller wipes its own copy only.
+    qwsec::SecureWipe(uLanes);
+    qwsec::SecureWipe(accLanes);
 }
 
 void iteratePair(const HmacStates& key, std::array<State, 2>& u, std::array<State, 2>& acc, std::uint32_t rounds) {

@@ -12,6 +12,8 @@
 #include <span>
 #include <utility>
 
+#include "security/SecureWipe.h"
+
 #define QW_SHA_TARGET __attribute__((target("sha,sse4.1")))
 #define QW_SHA_INLINE __attribute__((target("sha,sse4.1"), always_inline)) inline
 #else
@@ -106,13 +108,16 @@ QW_SHA_INLINE void compressLanes(Lanes (&s)[L], const __m128i (&blocks)[L][4]) {
 }
 
 QW_SHA_TARGET void compress(State& state, Schedule& block) {
-    const __m128i blocks[1][4] = {{topFirst(block[0], block[1], block[2], block[3]),
-                                   topFirst(block[4], block[5], block[6], block[7]),
-                                   topFirst(block[8], block[9], block[10], block[11]),
-                                   topFirst(block[12], block[13], block[14], block[15])}};
+    __m128i blocks[1][4] = {{topFirst(block[0], block[1], block[2], block[3]),
+                             topFirst(block[4], block[5], block[6], block[7]),
+                             topFirst(block[8], block[9], block[10], block[11]),
+                             topFirst(block[12], block[13], block[14], block[15])}};
     Lanes s[1] = {toLanes(state)};
     compressLanes(s, blocks);
     state = fromLanes(s[0]);
+    // The block may be a key XOR-ed with a pad: it must not outlive the call.
+    qwsec::SecureWipe(std::span(blocks[0]));
+    qwsec::SecureWipe(std::span(s));
 }
 
 // The whole PRF loop stays in registers: a digest in lanes is already the first
@@ -160,6 +165,9 @@ QW_SHA_INLINE void iterateLanes(const HmacStates& key, std::span<State, L> u,
         u[l] = fromLanes(uLanes[l]);
         acc[l] = fromLanes(accLanes[l]);
     }
+    // accLanes holds blocks of the derived key; the caller wipes its own copy only.
+    qwsec::SecureWipe(std::span(uLanes));
+    qwsec::SecureWipe(std::span(accLanes));
 }
 
 QW_SHA_TARGET void iterate(const HmacStates& key, State& u, State& acc, std::uint32_t rounds) {
