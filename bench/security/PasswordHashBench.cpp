@@ -9,7 +9,10 @@
 // interleaving and compared by their medians; any --benchmark_* flag given on the
 // command line overrides these defaults.
 //
-//   build-sec-rel/bench/security/security_bench
+// Configured, built and run in one command, from an optimised build tree (flags
+// go to build-rel/bench/security/security_bench when it is run by hand):
+//
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel --target run_security_bench
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
