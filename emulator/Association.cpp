@@ -99,6 +99,38 @@ bool modeFits(const Network& network, NDIS_802_11_NETWORK_INFRASTRUCTURE infrast
     return infrastructure == Ndis802_11AutoUnknown || infrastructure == network.mode;
 }
 
+bool secureOwnCell(const StationSettings& station, Network& cell) {
+    const auto auth = station.authentication;
+    const auto encryption = station.encryption;
+    if (auth == Ndis802_11AuthModeWPANone) {
+        const auto cipher = cipherOf(encryption);
+        if (!cipher || !station.wpaKey) {
+            return false;
+        }
+        cell.security = Security::WpaNone;
+        cell.suites = CipherSuites{*cipher, {*cipher}, {KeyManagement::Psk}};
+        return true;
+    }
+    if (auth != Ndis802_11AuthModeOpen && auth != Ndis802_11AuthModeShared && auth != Ndis802_11AuthModeAutoSwitch) {
+        return false;  // WPA and WPA-PSK need an access point
+    }
+    if (encryption == Ndis802_11WEPDisabled) {
+        if (auth == Ndis802_11AuthModeShared) {
+            return false;
+        }
+        cell.security = Security::Open;
+        return true;
+    }
+    if (encryption != Ndis802_11WEPEnabled || !station.transmitKeyIndex ||
+        !station.wepKeys.at(*station.transmitKeyIndex)) {
+        return false;
+    }
+    cell.security = Security::Wep;
+    cell.wepAuthentication = auth == Ndis802_11AuthModeShared ? WepAuthentication::Shared : WepAuthentication::Open;
+    cell.wepKeys = {WepKey{*station.transmitKeyIndex, *station.wepKeys.at(*station.transmitKeyIndex)}};
+    return true;
+}
+
 JoinOutcome judgeJoin(const Network& network, const StationSettings& station,
                       const std::function<PskKey()>& expectedKey) {
     switch (network.security) {

@@ -178,7 +178,18 @@ void CardCore::scan() {
         heardRssi_[network.bssid] = rssi;
         entries.push_back(buildBeaconEntry(network, rssi));
     }
+    // A cell the card started itself is heard like any other: its beacons go out
+    // from this card, and a list without it would say the link has no network.
+    if (link_ && link_->mode == Ndis802_11IBSS && !inEnvironment(link_->bssid)) {
+        heardRssi_[link_->bssid] = link_->signalDbm;
+        entries.push_back(buildBeaconEntry(*link_, link_->signalDbm));
+    }
     scan_.replace(std::move(entries));
+}
+
+bool CardCore::inEnvironment(const MacAddress& bssid) const {
+    return std::any_of(environment_.networks.begin(), environment_.networks.end(),
+                       [&](const Network& network) { return network.bssid == bssid; });
 }
 
 LONG CardCore::rssiOf(const Network& network) const {
@@ -256,15 +267,16 @@ void CardCore::joinByBssid(const MacAddress& bssid) {
 }
 
 // No cell of that name: the card starts one on the configured frequency, with
-// whatever security the station was given.
+// the security the station was given.
 void CardCore::startCell(std::span<const UCHAR> ssid) {
     const ULONG frequency = station_.configuration.DSConfig;
     auto channel = channelOfFrequency(frequency);
-    if (!channel || !bandAllowed(frequency, station_.phyMode, hardware_.supports5GHz)) {
+    Network cell;
+    if (!channel || !bandAllowed(frequency, station_.phyMode, hardware_.supports5GHz) ||
+        !secureOwnCell(station_, cell)) {
         lastJoin_ = JoinOutcome::Refused;
         return;
     }
-    Network cell;
     cell.ssid.assign(ssid.begin(), ssid.end());
     std::uniform_int_distribution<unsigned> byte(0, 255);
     for (auto& b : cell.bssid) {
@@ -275,7 +287,6 @@ void CardCore::startCell(std::span<const UCHAR> ssid) {
     cell.frequencyKHz = frequency;
     cell.signalDbm = kOwnCellRssiDbm;
     cell.mode = Ndis802_11IBSS;
-    cell.security = station_.encryption == Ndis802_11WEPDisabled ? Security::Open : Security::Wep;
     cell.rates = station_.phyMode == PHY_11B ? std::vector<UCHAR>{2, 4, 11, 22}
                  : cell.fiveGHz()           ? std::vector<UCHAR>{12, 18, 24, 36, 48, 72, 96, 108}
                                             : std::vector<UCHAR>{2, 4, 11, 22, 12, 18, 24, 36, 48, 72, 96, 108};

@@ -86,6 +86,7 @@ private:
     void startCell(std::span<const UCHAR> ssid);
     PskKey pskKeyOf(const Network& network);
     LONG rssiOf(const Network& network) const;
+    bool inEnvironment(const MacAddress& bssid) const;
     void resetDriver();
 
     mutable std::mutex mutex_;

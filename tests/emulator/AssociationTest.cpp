@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CardRequests.h"
+#include "adapter/ByteCursor.h"
 #include "emulator/EmulatedCard.h"
 #include "emulator/PskKey.h"
 
@@ -176,6 +177,90 @@ TEST_F(CardJoins, AdhocSsidWithNoCellStartsOneOnTheConfiguredFrequency) {
     EXPECT_EQ(card.associatedSsid(), "NewCell");
     EXPECT_EQ(queryRecord<NDIS_802_11_CONFIGURATION>(OID_802_11_CONFIGURATION).DSConfig, 2484000U);
 }
+
+// What the station was told decides whether it can start a cell, and the cell
+// it starts shows up in the next scan with the security it was given.
+struct StartCellCase {
+    const char* name;
+    NDIS_802_11_AUTHENTICATION_MODE auth;
+    NDIS_802_11_WEP_STATUS encryption;
+    bool sendWepKey;
+    bool sendWpaKey;
+    bool starts;
+    ULONG privacy;
+    bool wpaElement;
+};
+std::ostream& operator<<(std::ostream& out, const StartCellCase& c) { return out << c.name; }
+std::string startCellName(const ::testing::TestParamInfo<StartCellCase>& param) { return param.param.name; }
+
+class StartCell : public ::testing::TestWithParam<StartCellCase> {
+protected:
+    void SetUp() override { card.plugIn(); }
+    emu::EmulatedCard card{emu::loadEnvironment(emu::environmentsDir() / "demo.json")};
+};
+
+TEST_P(StartCell, StartsOnlyWithUsableSecurityAndIsListedByTheNextScan) {
+    const auto& c = GetParam();
+    setValue(OID_802_11_INFRASTRUCTURE_MODE, Ndis802_11IBSS);
+    setValue(OID_802_11_AUTHENTICATION_MODE, c.auth);
+    setValue(OID_802_11_ENCRYPTION_STATUS, c.encryption);
+    if (c.sendWepKey) {
+        ASSERT_TRUE(set(OID_802_11_ADD_KEY, keyRecord(KEY_INDEX_TRANSMIT, {1, 2, 3, 4, 5})));
+    }
+    if (c.sendWpaKey) {
+        ASSERT_TRUE(set(OID_PRIV_ADD_WPA_KEY, keyRecord(KEY_INDEX_TRANSMIT, std::vector<UCHAR>(32, 7), true)));
+    }
+    auto configuration = queryRecord<NDIS_802_11_CONFIGURATION>(OID_802_11_CONFIGURATION);
+    configuration.DSConfig = 2462000;
+    ASSERT_TRUE(setRecord(OID_802_11_CONFIGURATION, configuration));
+    setRecord(OID_802_11_SSID, ssidRecord("OwnCell"));
+    ASSERT_EQ(card.associated(), c.starts);
+    if (!c.starts) {
+        return;
+    }
+
+    query(OID_802_11_BSSID_LIST_SCAN_AS_SET, 4);
+    const auto ownBssid = card.associatedBssid();
+    int found = 0;
+    for (auto chunk = query(OID_802_11_BSSID_LIST, BSSID_LIST_CHUNK_BYTES); chunk.ok && chunk.written != 0;
+         chunk = query(OID_PRIV_BSSID_LIST_NEXT, BSSID_LIST_CHUNK_BYTES)) {
+        BssidListCursor cursor(std::span(chunk.bytes).first(chunk.written));
+        while (auto entry = cursor.next()) {
+            if (!std::equal(ownBssid->begin(), ownBssid->end(), entry->fixed.MacAddress)) {
+                continue;
+            }
+            ++found;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry->fixed.Ssid.Ssid), entry->fixed.Ssid.SsidLength),
+                      "OwnCell");
+            EXPECT_EQ(entry->fixed.InfrastructureMode, Ndis802_11IBSS);
+            EXPECT_EQ(entry->fixed.Configuration.DSConfig, 2462000U);
+            EXPECT_EQ(entry->fixed.Privacy, c.privacy);
+            bool wpa = false;
+            ElementCursor elements(entry->ies().subspan(sizeof(NDIS_802_11_FIXED_IEs)));
+            while (auto element = elements.next()) {
+                wpa = wpa || element->id == 221;
+            }
+            EXPECT_EQ(wpa, c.wpaElement);
+        }
+    }
+    EXPECT_EQ(found, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Card, StartCell,
+    ::testing::Values(
+        StartCellCase{"Open", Ndis802_11AuthModeOpen, Ndis802_11WEPDisabled, false, false, true, 0, false},
+        StartCellCase{"WepWithKey", Ndis802_11AuthModeOpen, Ndis802_11WEPEnabled, true, false, true, 1, false},
+        StartCellCase{"WepWithoutKey", Ndis802_11AuthModeOpen, Ndis802_11WEPEnabled, false, false, false, 0, false},
+        StartCellCase{"SharedWithoutWep", Ndis802_11AuthModeShared, Ndis802_11WEPDisabled, false, false, false, 0,
+                      false},
+        StartCellCase{"WpaNoneWithKey", Ndis802_11AuthModeWPANone, Ndis802_11Encryption2Enabled, false, true, true, 1,
+                      true},
+        StartCellCase{"WpaNoneWithoutKey", Ndis802_11AuthModeWPANone, Ndis802_11Encryption3Enabled, false, false,
+                      false, 0, false},
+        StartCellCase{"WpaPskNeedsAnAccessPoint", Ndis802_11AuthModeWPAPSK, Ndis802_11Encryption2Enabled, false, true,
+                      false, 0, false}),
+    startCellName);
 
 TEST_F(CardJoins, LinkDropsOnDisassociateRadioOffAndRemoval) {
     const auto joinCafe = [&] {
