@@ -54,6 +54,8 @@ public:
     void loadEnvironment(Environment environment);
     std::string environmentName() const;
 
+    // The journal keeps the latest requests: at most this many.
+    static constexpr std::size_t kJournalLimit = 16384;
     const std::vector<JournalEntry>& journal() const;  // for single-threaded tests
     std::vector<JournalEntry> journalCopy() const;
     void clearJournal();

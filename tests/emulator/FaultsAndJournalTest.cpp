@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CardRequests.h"
+#include "emulator/CardCore.h"
 #include "emulator/EmulatedCard.h"
 #include "emulator/PskKey.h"
 
@@ -88,6 +89,22 @@ TEST_F(CardFaults, JournalHoldsEveryRequestInOrder) {
     EXPECT_GT(journal[2].written, 4U);
     EXPECT_NE(journal[3].result, iokit::kIOReturnSuccess);
     EXPECT_EQ(card.scalarCalls(), 4U);
+}
+
+TEST(Journal, KeepsTheLatestRequestsWithinItsLimit) {
+    emu::CardCore core(emu::loadEnvironment(emu::environmentsDir() / "empty.json"), 1);
+    core.setPresent(true);
+    std::array<std::byte, 4> buffer{};
+    std::uint32_t written = 0;
+    const std::size_t sent = emu::CardCore::kJournalLimit * 2 + 5;
+    for (std::size_t i = 0; i < sent; ++i) {
+        const ULONG oid = i + 1 == sent ? OID_PRIV_PHY_MODE : OID_GEN_MEDIA_CONNECT_STATUS;
+        core.handle(oid, buffer, buffer, written);
+    }
+    const auto journal = core.journalCopy();
+    EXPECT_LE(journal.size(), emu::CardCore::kJournalLimit);
+    EXPECT_GE(journal.size(), emu::CardCore::kJournalLimit / 2);
+    EXPECT_EQ(journal.back().oid(), OID_PRIV_PHY_MODE) << "the newest request is kept";
 }
 
 TEST_F(CardFaults, JournalPrintoutMasksKeyMaterial) {
