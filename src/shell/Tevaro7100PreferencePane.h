@@ -18,10 +18,16 @@ public:
 
     // Every controller's awakeFromNib, once; the adapter is brought up here.
     void awakeContents();
+    // Shows the window and wakes the contents once it is on screen: the
+    // start-up's scan wait and any alert come after the window appeared.
+    void showAndAwake();
     void didSelect();
 
     PaneContents& contents() { return *contents_; }
     QTabWidget& tabView();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<Ui::Tevaro7100PreferencePane> ui_;

@@ -7,7 +7,6 @@
 #include "shell/Tevaro7100PreferencePane.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -18,7 +17,6 @@ int main(int argc, char* argv[]) {
     toolkit::installBusyScanWait();
 
     Tevaro7100PreferencePane pane;
-    pane.show();
-    QTimer::singleShot(0, &pane, [&pane] { pane.awakeContents(); });
+    pane.showAndAwake();
     return QApplication::exec();
 }

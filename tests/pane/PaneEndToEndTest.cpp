@@ -9,6 +9,7 @@
 #include "shell/state/SharedState.h"
 
 #include <QPushButton>
+#include <QWindow>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -47,11 +48,19 @@ private:
 };
 
 void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
-    fixture->pane().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fixture->pane()));
-    QVERIFY(fixture->card().journal().empty());
-    fixture->pane().awakeContents();
-    QCOMPARE(fixture->sequences(), std::size_t{1});
+    bool onScreenDuringScanWait = false;
+    fixture->responder().onWait = [this, &onScreenDuringScanWait](std::chrono::milliseconds) {
+        const QWindow* window = fixture->pane().windowHandle();
+        onScreenDuringScanWait = window != nullptr && window->isExposed();
+    };
+
+    fixture->pane().showAndAwake();
+    QVERIFY(fixture->pane().isVisible());
+    QVERIFY(fixture->card().journal().empty()); // nothing is asked until the window is up
+
+    QTRY_COMPARE(fixture->sequences(), std::size_t{1});
+    QVERIFY(onScreenDuringScanWait);
+    QCOMPARE(fixture->responder().waits, std::vector<std::chrono::milliseconds>{3000ms});
 }
 
 void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
