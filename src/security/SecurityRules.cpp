@@ -8,6 +8,7 @@
 
 #include "platform/seams/Alert.h"
 #include "security/SecretText.h"
+#include "security/SecureWipe.h"
 #include "shell/state/SharedState.h"
 
 namespace {
@@ -38,6 +39,11 @@ SecurityRules::SecurityRules(SecurityOutlets outlets) : outlets_(outlets) {
     if (outlets_.WPAPreSharedKey != nullptr) {
         MaskKeyField(*outlets_.WPAPreSharedKey);
     }
+}
+
+SecurityRules::~SecurityRules() {
+    qwsec::SecureWipe(KeyMaterial);
+    qwsec::SecureWipe(KeyLen);
 }
 
 void SecurityRules::fillEncryptionList(int family) {

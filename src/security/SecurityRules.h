@@ -33,6 +33,10 @@ class SecurityRules final {
 public:
     // Masks the five key fields (MaskKeyField).
     explicit SecurityRules(SecurityOutlets outlets);
+    // The converted keys are secrets: they go with the window, and are never copied.
+    ~SecurityRules();
+    SecurityRules(const SecurityRules&) = delete;
+    SecurityRules& operator=(const SecurityRules&) = delete;
 
     // Refills the encryption list when the authentication family changed, then
     // re-evaluates the control enabling.
