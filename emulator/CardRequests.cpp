@@ -367,12 +367,12 @@ kern_return_t CardCore::set(ULONG oid, std::span<const std::byte> input) {
 }
 
 // A key record as the utility sends it: Length is KeyLength + 39 and the
-// buffer holds all of it.
+// buffer is exactly that long.
 namespace {
 std::optional<NDIS_802_11_KEY> wellFormedKey(std::span<const std::byte> input) {
     auto key = readRecord<NDIS_802_11_KEY>(input);
     if (!key || key->KeyLength > input.size() || key->Length != key->KeyLength + NDIS_802_11_KEY_LENGTH_OVERHEAD ||
-        key->Length > input.size()) {
+        key->Length != input.size()) {
         return std::nullopt;
     }
     return key;
@@ -418,7 +418,8 @@ kern_return_t CardCore::setWpaKey(std::span<const std::byte> input) {
 
 kern_return_t CardCore::removeKey(std::span<const std::byte> input) {
     auto record = readRecord<NDIS_802_11_REMOVE_KEY>(input);
-    if (!record || record->Length != sizeof(NDIS_802_11_REMOVE_KEY) || (record->KeyIndex & kKeyIndexMask) > 3) {
+    if (!record || record->Length != sizeof(NDIS_802_11_REMOVE_KEY) || input.size() != record->Length ||
+        (record->KeyIndex & kKeyIndexMask) > 3) {
         return kIOReturnBadArgument;
     }
     station_.wepKeys.at(record->KeyIndex & kKeyIndexMask).reset();

@@ -118,6 +118,13 @@ std::vector<std::byte> ssidOfLength(ULONG length) {
     return {bytes.begin(), bytes.end()};
 }
 
+// The record followed by bytes its Length does not count, as a builder that
+// sends its whole buffer would.
+std::vector<std::byte> padded(std::vector<std::byte> record) {
+    record.resize(record.size() + 8, std::byte{0});
+    return record;
+}
+
 class BadSets : public ::testing::TestWithParam<BadSetCase> {};
 
 TEST_P(BadSets, AreRefusedWithTheStateUnchanged) {
@@ -143,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadSetCase{"KeyLengthIs28PlusKeyLength", OID_802_11_ADD_KEY, keyWithLength(28 + 5)},
         BadSetCase{"KeyLengthPastTheBuffer", OID_802_11_ADD_KEY, keyWithLength(5 + 39 + 1)},
+        BadSetCase{"KeyBufferLongerThanLength", OID_802_11_ADD_KEY,
+                   padded(keyRecord(KEY_INDEX_TRANSMIT, {1, 2, 3, 4, 5}))},
+        BadSetCase{"RemoveKeyBufferLongerThanLength", OID_802_11_REMOVE_KEY, padded(removeKeyRecord(1))},
         BadSetCase{"WepKeyOf6Bytes", OID_802_11_ADD_KEY, keyRecord(0, {1, 2, 3, 4, 5, 6})},
         BadSetCase{"WepKeyIndex4", OID_802_11_ADD_KEY, keyRecord(4, {1, 2, 3, 4, 5})},
         BadSetCase{"WpaKeyOf31Bytes", OID_PRIV_ADD_WPA_KEY, keyRecord(KEY_INDEX_TRANSMIT, std::vector<UCHAR>(31), true)},
