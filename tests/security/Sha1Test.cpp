@@ -91,6 +91,20 @@ TEST_P(Sha1, AgreesWithAnIndependentImplementationAcrossThePaddingBoundaries) {
     }
 }
 
+TEST(Sha1Length, TheBitCountCarriesIntoItsHighWord) {
+    // Past 2^32 bits (512 MiB) the low word wraps; the high word must take the carry.
+    A_SHA_CTX ctx;
+    A_SHAInit(&ctx);
+    ctx.sizeLo = 0xFFFFFFF8u;
+    const UCHAR bytes[2] = {'a', 'b'};
+    A_SHAUpdate(&ctx, bytes, 1);
+    EXPECT_EQ(ctx.sizeHi, 1u);
+    EXPECT_EQ(ctx.sizeLo, 0u);
+    A_SHAUpdate(&ctx, bytes + 1, 1);
+    EXPECT_EQ(ctx.sizeHi, 1u);
+    EXPECT_EQ(ctx.sizeLo, 8u);
+}
+
 QW_INSTANTIATE_FOR_EACH_ENGINE(Sha1);
 
 }  // namespace
