@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -243,6 +244,10 @@ private slots:
             << 1 << 1 << 3 << hex << QStringList({"bad", hex10, hex10, "bad"}) << "" << hexAlert(4);
         QTest::newRow("hex key with a G") << 1 << 1 << 0 << hex << QStringList({"012345678G", "", "", ""}) << ""
                                           << hexAlert(1);
+        QTest::newRow("hex key 2 with a G behind a valid key 1")
+            << 1 << 1 << 0 << hex << QStringList({hex10, "012345678G", "", ""}) << "" << hexAlert(2);
+        QTest::newRow("no authentication but WEP checks the keys")
+            << -1 << 1 << 0 << hex << junk << "" << hexAlert(1);
         QTest::newRow("ASCII length counts bytes")
             << 1 << 1 << 0 << QList<int>({1, 0, 0, 0}) << QStringList({QString::fromUtf8("abcd\xc3\xa9"), "", "", ""})
             << "" << asciiAlert(1);
@@ -354,6 +359,42 @@ private slots:
             radio->setChecked(false);
         }
         QCOMPARE(w.rules->TransmitKeyIndex(), 0);
+    }
+
+    void rulesWorkInsideATabPageAndSkipMissingOutlets() {
+        // The editor keeps its controls on a tab page; a window may also lack some.
+        QTabWidget window;
+        auto* page = new QWidget;
+        window.addTab(page, "Security");
+        auto* auth = new QComboBox(page);
+        auth->setObjectName("AuthenType");
+        auth->addItems({"Open System", "Shared Key", "WPA-PSK"});
+        auto* encryption = new QComboBox(page);
+        encryption->setObjectName("EncryType");
+        auto* keyType = new QComboBox(page);
+        keyType->setObjectName("WEPKey1Combo");
+        keyType->addItems({"Hexadecimal", "ASCII"});
+        auto* keyText = new QLineEdit(page);
+        keyText->setObjectName("WEPKey1Text");
+        SecurityRules rules(SecurityOutlets::find(window));
+        QCOMPARE(rules.outlets().WEPKeyText[0], keyText);
+
+        rules.setAuthenTypeCombo(1);
+        rules.OnSelchangeAuthType();
+        QCOMPARE(encryption->count(), 2);
+        QVERIFY(keyText->isEnabled());
+        keyText->setText("0123456789");
+        QCOMPARE(rules.VerifyKey(), YES);
+        rules.ConvertKeys();
+        QCOMPARE(rules.KeyLen, (std::array<UCHAR, 4>{5, 0, 0, 0}));
+        QCOMPARE(rules.TransmitKeyIndex(), 0);
+
+        rules.setAuthenTypeCombo(2);
+        rules.OnSelchangeAuthType();
+        QCOMPARE(rules.VerifyKey(), NO);
+        QCOMPARE(responder->alerts.size(), std::size_t{1});
+        QCOMPARE(responder->alerts[0].message,
+                 std::string("Invalid WPA Pre-Shared key. WPA-PSK used field should use more 8 characters."));
     }
 
     void keyFieldsAreMaskedAndCannotBeCopied() {
