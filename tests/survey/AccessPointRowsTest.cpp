@@ -1,8 +1,12 @@
 // The row texts built from scan-list entries, and the entry behind a row.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "SurveyEntries.h"
 #include "pages/survey/AccessPointRows.h"
+#include "platform/log/Log.h"
 
 using namespace surveytest;
 
@@ -100,6 +104,37 @@ TEST(AccessPointRows, MalformedEntryEndsRowsAndLookupsAlike) {
     EXPECT_EQ(BuildAccessPointRows(bytes).size(), 1u);
     EXPECT_FALSE(BssidEntryAt(bytes, 1));
     EXPECT_FALSE(BssidEntryAt(bytes, 2));
+}
+
+TEST(AccessPointRows, EachRowWritesItsLinesOnlyWithTheDebugSwitch) {
+    std::vector<std::string> lines;
+    // The page's own lines; the adapter's entry lines may come in between.
+    qwlog::setSinkForTests([&lines](std::string_view line) {
+        if (!line.starts_with("#### QW7100Access")) {
+            lines.emplace_back(line);
+        }
+    });
+    EntrySpec spec;
+    spec.elements = wpaElement(2, {2, 4}, {2});
+    rowOf(spec);
+    qwlog::setSinkForTests({});
+
+    if constexpr (qwlog::kDebugSwitch) {
+        EXPECT_EQ(
+            lines,
+            (std::vector<std::string>{
+                "**** SiteSurveyPageController - RefreshAPList --> strSSID = home ****\n",
+                "**** SiteSurveyPageController - RefreshAPList --> strBSSID = 00-0C-41-12-AB-CD ****\n",
+                "**** SiteSurveyPageController -  RefreshAPList --> strSignal = 50 ****\n",
+                "**** SiteSurveyPageController - RefreshAPList --> Freq = 2437000, nChannel = 6, SSID = "
+                "home ****\n",
+                "**** SiteSurveyPageController -  RefreshAPList --> strChannel = 6 ****\n",
+                "**** SiteSurveyPageController -  RefreshAPList --> strNetworkType = Infrastructure ****\n",
+                "**** SiteSurveyPageController -  RefreshAPList --> strEncryption = TKIP ****\n",
+                "**** SiteSurveyPageController -  RefreshAPList --> strAuthentication = WPA-PSK ****\n"}));
+    } else {
+        EXPECT_TRUE(lines.empty());
+    }
 }
 
 TEST(AccessPoint, FieldsByColumnIdentifier) {

@@ -8,21 +8,14 @@
 #include "platform/log/Log.h"
 #include "shell/state/SharedState.h"
 
-namespace {
-
-void info(const std::string& detail) {
-    if constexpr (qwlog::kDebugSwitch) {
-        qwlog::writeLine("**** " + std::string(kSurveyLogName) + detail + " ****\n");
-    }
-}
-
-}  // namespace
+// The row lines carry their texts; a normal build builds none of them.
+#define ROW_LINE(...) QW_DEBUG_LINE(qwlog::Kind::Info, kSurveyLogName, __VA_ARGS__)
 
 
 std::string EncryptionText(const BssidEntry& entry) {
     const WpaReading wpa = ReadWpaElement(entry);
     if (wpa.encryption) {
-        info(" -  RefreshAPList --> strEncryption = " + std::string(*wpa.encryption));
+        ROW_LINE(" RefreshAPList --> strEncryption = " + std::string(*wpa.encryption));
         return std::string(*wpa.encryption);
     }
     return std::string(strAryEncryption[entry.fixed.Privacy != 0 ? 0 : 1]);
@@ -32,32 +25,32 @@ AccessPoint BuildAccessPoint(const BssidEntry& entry) {
     const NDIS_WLAN_BSSID_EX& e = entry.fixed;
     AccessPoint row;
     row.SSID = SsidDisplayText(SsidBytes(e.Ssid));
-    info(" - RefreshAPList --> strSSID = " + row.SSID);
+    ROW_LINE("RefreshAPList --> strSSID = " + row.SSID);
     row.BSSID = MacText(e.MacAddress);
-    info(" - RefreshAPList --> strBSSID = " + row.BSSID);
+    ROW_LINE("RefreshAPList --> strBSSID = " + row.BSSID);
     row.Signal = qwlog::format("%u", QW7100Access::ConvertRssiToSignalQuality(e.Rssi));
-    info(" -  RefreshAPList --> strSignal = " + row.Signal);
+    ROW_LINE(" RefreshAPList --> strSignal = " + row.Signal);
     const auto channel = ChannelByFrequency(e.Configuration.DSConfig);
-    info(qwlog::format(" - RefreshAPList --> Freq = %d, nChannel = %d, SSID = %s",
-                       static_cast<int>(e.Configuration.DSConfig), static_cast<int>(channel.value_or(0)),
-                       row.SSID.c_str()));
+    ROW_LINE(qwlog::format("RefreshAPList --> Freq = %d, nChannel = %d, SSID = %s",
+                           static_cast<int>(e.Configuration.DSConfig), static_cast<int>(channel.value_or(0)),
+                           row.SSID.c_str()));
     row.Channel = channel ? qwlog::format("%u", static_cast<unsigned>(*channel)) : std::string();
-    info(" -  RefreshAPList --> strChannel = " + row.Channel);
+    ROW_LINE(" RefreshAPList --> strChannel = " + row.Channel);
     row.Encryption = std::string(strAryEncryption[e.Privacy != 0 ? 0 : 1]);
     row.NetworkType = e.InfrastructureMode < strAryNetworkType.size()
                           ? std::string(strAryNetworkType[e.InfrastructureMode])
                           : std::string();
-    info(" -  RefreshAPList --> strNetworkType = " + row.NetworkType);
+    ROW_LINE(" RefreshAPList --> strNetworkType = " + row.NetworkType);
     row.Authentication = "Unknow";
 
     const WpaReading wpa = ReadWpaElement(entry);
     if (wpa.encryption) {
         row.Encryption = std::string(*wpa.encryption);
-        info(" -  RefreshAPList --> strEncryption = " + row.Encryption);
+        ROW_LINE(" RefreshAPList --> strEncryption = " + row.Encryption);
     }
     if (wpa.authentication) {
         row.Authentication = std::string(*wpa.authentication);
-        info(" -  RefreshAPList --> strAuthentication = " + row.Authentication);
+        ROW_LINE(" RefreshAPList --> strAuthentication = " + row.Authentication);
     }
     return row;
 }

@@ -279,8 +279,8 @@ void SiteSurveyController::OnConnect() {
         seams::runModalAlert({"No seleted item", "Please select an item to connect to."});
         return;
     }
-    qwlog::debug(qwlog::Kind::Info,
-                 {kSurveyLogName, qwlog::format("OnConnect --> CurrentSelectedItem = %d", CurrentSelectedItem)});
+    QW_DEBUG_LINE(qwlog::Kind::Info, kSurveyLogName,
+                  qwlog::format("OnConnect --> CurrentSelectedItem = %d", CurrentSelectedItem));
     auto held = holdEntry(CurrentSelectedItem - 1);
     if (!held) {
         return;
