@@ -106,6 +106,41 @@ TEST_P(WpaElementReading, YieldsTheTextsOfTheTable) {
 INSTANTIATE_TEST_SUITE_P(Cases, WpaElementReading, ::testing::ValuesIn(kCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A whole WPA-PSK element cut after every byte, its length byte telling the cut
+// (as a peer would send them to probe a parser), then counts that promise more
+// suites than the element holds. Up to 15 bytes an element is stepped over; from
+// 16 the group cipher is read, and the authentication only once the whole first
+// suite is there and the count fits.
+const WpaCase kTruncated[] = {
+    {"Len04", hex("dd04 0050f201"), kInfra, std::nullopt, std::nullopt},
+    {"Len05", hex("dd05 0050f201 01"), kInfra, std::nullopt, std::nullopt},
+    {"Len06", hex("dd06 0050f201 0100"), kInfra, std::nullopt, std::nullopt},
+    {"Len06VersionSwapped", hex("dd06 0050f201 0001"), kInfra, std::nullopt, std::nullopt},
+    {"Len07", hex("dd07 0050f201 0100 00"), kInfra, std::nullopt, std::nullopt},
+    {"Len09", hex("dd09 0050f201 0100 0050f2"), kInfra, std::nullopt, std::nullopt},
+    {"Len0a", hex("dd0a 0050f201 0100 0050f202"), kInfra, std::nullopt, std::nullopt},
+    {"Len0c", hex("dd0c 0050f201 0100 0050f202 0100"), kInfra, std::nullopt, std::nullopt},
+    {"Len0f", hex("dd0f 0050f201 0100 0050f202 0100 0050f2"), kInfra, std::nullopt, std::nullopt},
+    {"Len10", hex("dd10 0050f201 0100 0050f202 0100 0050f202"), kInfra, "TKIP", std::nullopt},
+    {"Len11", hex("dd11 0050f201 0100 0050f202 0100 0050f202 01"), kInfra, "TKIP", std::nullopt},
+    {"Len12", hex("dd12 0050f201 0100 0050f202 0100 0050f202 0100"), kInfra, "TKIP", std::nullopt},
+    {"Len13", hex("dd13 0050f201 0100 0050f202 0100 0050f202 0100 00"), kInfra, "TKIP", std::nullopt},
+    {"Len15", hex("dd15 0050f201 0100 0050f202 0100 0050f202 0100 0050f2"), kInfra, "TKIP", std::nullopt},
+    {"Len16Whole", hex("dd16 0050f201 0100 0050f202 0100 0050f202 0100 0050f202"), kInfra, "TKIP", "WPA-PSK"},
+    {"PairwiseCountOneShort", hex("dd16 0050f201 0100 0050f202 0200 0050f202 0100 0050f202"), kInfra, "TKIP",
+     std::nullopt},
+    {"PairwiseCountHuge", hex("dd16 0050f201 0100 0050f204 ffff 0050f204 0100 0050f202"), kInfra, "AES-CCMP",
+     std::nullopt},
+    {"AuthCountOneShort", hex("dd16 0050f201 0100 0050f202 0100 0050f202 0200 0050f202"), kInfra, "TKIP",
+     std::nullopt},
+    {"AuthCountHuge", hex("dd16 0050f201 0100 0050f202 0100 0050f202 ffff 0050f202"), kInfra, "TKIP",
+     std::nullopt},
+    {"ZeroPairwiseWholeAuth", hex("dd12 0050f201 0100 0050f202 0000 0100 0050f201"), kInfra, "TKIP", "WPA"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Truncated, WpaElementReading, ::testing::ValuesIn(kTruncated),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST(WpaElementReadingLimits, ShortEntriesAndShortElementAreasYieldNothing) {
     const Bytes ies = join({hex("000000000000000064001104"), wpaElement(2, {2}, {2})});
     EXPECT_TRUE(ReadWpaElement(ies, 200, kInfra).authentication);

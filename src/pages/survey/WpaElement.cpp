@@ -67,7 +67,9 @@ WpaReading readCandidate(std::span<const std::byte> data, ULONG infrastructureMo
         return reading;
     }
     auto authCount = cursor.readLe16();
-    if (!authCount || *authCount == 0) {
+    // Only the first suite is read, but a count whose suites run past the end
+    // marks the element as broken from here on.
+    if (!authCount || *authCount == 0 || cursor.remaining() < std::size_t{*authCount} * 4) {
         return reading;
     }
     auto suite = cursor.take(4);

@@ -4,7 +4,8 @@
 // The walk keeps the card's original quirks (an empty element after the first
 // ends it; the first vendor element longer than 15 bytes is the only candidate;
 // RSN elements are not read) but never reads a byte outside the element, the
-// entry's IELength or the entry's Length.
+// entry's IELength or the entry's Length. A suite count that runs past the
+// element's end ends the reading with what was read before it.
 #include <cstdint>
 #include <optional>
 #include <span>
