@@ -2,11 +2,15 @@
 // dialogs handed over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "SurveyEntries.h"
 #include "adapter/ByteCursor.h"
 #include "pages/survey/ConnectRequest.h"
+#include "platform/log/Log.h"
 
 using namespace surveytest;
 
@@ -208,7 +212,17 @@ TEST(ConnectRequest, KeyThatCannotBeDerivedBuildsNoRequest) {
     const auto b = built(spec);
     ConnectSettings s;
     receive(s, 2, 0, 0, {"", "", "", ""}, "pass\x01word");
+    std::vector<std::string> lines;
+    qwlog::setSinkForTests([&lines](std::string_view line) { lines.emplace_back(line); });
     EXPECT_FALSE(BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s));
+    qwlog::setSinkForTests({});
+    const auto failure = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("!!!! SiteSurveyPageController - OnConnect - ") && line.ends_with(" !!!!\n");
+    });
+    EXPECT_EQ(failure, qwlog::kDebugSwitch ? 1 : 0);
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("pass\x01word"), std::string::npos) << line;
+    }
 }
 
 TEST(ConnectRequest, OverstatedNameLengthIsCutToThirtyTwo) {

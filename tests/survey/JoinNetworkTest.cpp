@@ -2,6 +2,7 @@
 // the real page and dialogs against the emulated card, asserting the exact
 // requests the card received and what the link page then shows.
 #include <QDialog>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTest>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "pages/survey/AccessPointRows.h"
 #include "adapter/Oids.h"
 #include "emulator/PskKey.h"
+#include "platform/log/Log.h"
 #include "shell/state/SharedState.h"
 
 using namespace surveytest;
@@ -109,6 +111,9 @@ private slots:
     void wpaWith8021XDoesNothing();
     void wrongPassphraseLeavesTheLinkDisconnected();
     void doubleClickDoesWhatConnectDoes();
+    void openNetworksAreJoinedByTheirOwnAccessPoint_data();
+    void openNetworksAreJoinedByTheirOwnAccessPoint();
+    void keysNeverReachTheLog();
 };
 
 void JoinNetworkTest::openInfrastructureIsJoinedByBssidWithoutDialog() {
@@ -238,6 +243,11 @@ void JoinNetworkTest::wpaPskTkipSendsElevenRequestsAndShowsTheLink() {
     QCOMPARE(pane.linkText("LinkState"), QStringLiteral("Connected"));
     QCOMPARE(pane.linkText("NetworkName"), QStringLiteral("LabWPA-TKIP"));
     QVERIFY(pane.linkText("Channel").startsWith(QStringLiteral("3 ")));
+    const int row = pane.apList().currentIndex().row();
+    auto* signal = pane.linkView->findChild<QProgressBar*>("SignalStrength");
+    QVERIFY(signal != nullptr);
+    QVERIFY(signal->value() > 0);
+    QCOMPARE(signal->value(), pane.cell(row, "Signal").toInt());
 }
 
 void JoinNetworkTest::wpaPskAesPresetsAesAndAssociates() {
@@ -375,6 +385,91 @@ void JoinNetworkTest::doubleClickDoesWhatConnectDoes() {
     QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(pane.oids(), kInfrastructureOpen);
     QCOMPARE(pane.journal()[9].input, bssid({0x02, 0x00, 0x5E, 0x10, 0x00, 0x01}));
+}
+
+// The open networks of demo.json that the kinds above leave out: a name of the
+// full 32 bytes, two access points sharing one name, a 5 GHz channel.
+void JoinNetworkTest::openNetworksAreJoinedByTheirOwnAccessPoint_data() {
+    QTest::addColumn<QString>("bssidText");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("channelKnown"); // the link page names only networks on a known channel
+    QTest::newRow("thirty-two byte name") << "02-00-5E-10-00-0B"
+                                          << "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" << true;
+    QTest::newRow("first of two Campus") << "02-00-5E-10-00-0C"
+                                         << "Campus" << true;
+    QTest::newRow("second of two Campus") << "02-00-5E-10-00-0D"
+                                          << "Campus" << true;
+    QTest::newRow("channel 165") << "02-00-5E-10-00-0E"
+                                 << "Ch165Net" << false;
+}
+
+void JoinNetworkTest::openNetworksAreJoinedByTheirOwnAccessPoint() {
+    QFETCH(QString, bssidText);
+    QFETCH(QString, name);
+    QFETCH(bool, channelKnown);
+    SurveyPane pane;
+    pane.bringUp();
+    int row = -1;
+    for (int r = 0; r < pane.rowCount(); ++r) {
+        if (pane.cell(r, "BSSID") == bssidText) {
+            row = r;
+        }
+    }
+    QVERIFY(row >= 0);
+    QCOMPARE(pane.cell(row, "SSID"), name);
+    pane.apList().selectRow(row);
+    pane.survey.OnConnect();
+
+    QVERIFY(pane.responder.sheetTitles.empty());
+    QCOMPARE(pane.oids(), kInfrastructureOpen);
+    const auto& target = pane.journal().back().input;
+    QCOMPARE(target.size(), std::size_t{6});
+    QCOMPARE(
+        QStringLiteral("%1").arg(std::to_integer<unsigned>(target[5]), 2, 16, QLatin1Char('0')).toUpper(),
+        bssidText.right(2));
+    QVERIFY(pane.card.associated());
+    QCOMPARE(QString::fromStdString(pane.card.associatedSsid()), name);
+    if (channelKnown) {
+        QCOMPARE(pane.linkText("NetworkName"), name);
+    }
+}
+
+// Whatever the debug switch says, neither typed key text nor the key bytes made
+// from it appear in any line written while joining.
+void JoinNetworkTest::keysNeverReachTheLog() {
+    std::vector<std::string> lines;
+    qwlog::setSinkForTests([&lines](std::string_view line) { lines.emplace_back(line); });
+    {
+        SurveyPane pane;
+        pane.bringUp();
+        QVERIFY(pane.select("LabWPA-TKIP"));
+        pane.responder.expectSheet(typePsk("tkip passphrase", 2, 0));
+        pane.survey.OnConnect();
+        QVERIFY(pane.card.associated());
+
+        QVERIFY(pane.select("HomeWEP64"));
+        pane.responder.expectSheet([](QDialog& dialog) {
+            typeInto(dialog, "WEPKey1Text", "1A2B3C4D5E");
+            click(dialog, "WEPSettingOK");
+        });
+        pane.survey.OnConnect();
+        QVERIFY(pane.card.associated());
+    }
+    qwlog::setSinkForTests({});
+    QVERIFY(!lines.empty());
+
+    const QString pmk = hexOf(expectedPsk("tkip passphrase", "LabWPA-TKIP"));
+    // Key bytes however a line might print them: as hex digits, in either case,
+    // with or without separators.
+    const QStringList secrets = {QStringLiteral("tkip passphrase"), pmk.left(16),
+                                 QStringLiteral("1a2b3c4d5e"), QStringLiteral("1a 2b 3c 4d 5e"),
+                                 QStringLiteral("1a-2b-3c-4d-5e")};
+    for (const std::string& line : lines) {
+        const QString text = QString::fromStdString(line).toLower();
+        for (const QString& secret : secrets) {
+            QVERIFY2(!text.contains(secret), line.c_str());
+        }
+    }
 }
 
 QTEST_MAIN(JoinNetworkTest)
