@@ -14,6 +14,7 @@
 #include "SurveyPane.h"
 #include "adapter/ByteCursor.h"
 #include "adapter/Oids.h"
+#include "pages/survey/ProfileData.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "shell/state/SharedState.h"
@@ -72,6 +73,7 @@ private slots:
     void validationAlertKeepsTheDialogOpenWithTheEntries();
     void overlongHiddenNameIsRefusedAndTheDialogStaysOpen();
     void hiddenNameIsKeptForTheNextAttempt();
+    void partialTasksAreAppliedInInsertionOrder();
 };
 
 void SurveyPageTest::rowsShowEveryNetworkInScanOrder() {
@@ -371,6 +373,46 @@ void SurveyPageTest::hiddenNameIsKeptForTheNextAttempt() {
     });
     pane.survey.OnConnect();
     QCOMPARE(pane.responder.sheetsLeftOpen, 0);
+}
+
+void SurveyPageTest::partialTasksAreAppliedInInsertionOrder() {
+    SurveyPane pane;
+    pane.bringUp();
+    PROFILE_DATA byName;
+    byName.SSID.SsidLength = 8;
+    std::memcpy(byName.SSID.Ssid, "CafeOpen", 8);
+    const UCHAR campus[6] = {0x02, 0x00, 0x5E, 0x10, 0x00, 0x0D};
+    PROFILE_DATA byAddress;
+    std::memcpy(byAddress.BSSID, campus, sizeof(campus));
+    for (auto [request, type] :
+         {std::pair{byName, TaskTypeJoinBySsid}, std::pair{PROFILE_DATA{}, TaskTypeNone},
+          std::pair{byAddress, TaskTypeJoinByBssid}}) {
+        ProfileData task = ProfileData::setProfileData(std::move(request));
+        task.setTaskType(type);
+        TaskQueue::InsertTaskObject(std::move(task));
+    }
+    std::vector<std::string> lines;
+    qwlog::setSinkForTests([&lines](std::string_view line) {
+        if (line.find("DoTask - taskType") != std::string_view::npos) {
+            lines.emplace_back(line);
+        }
+    });
+    pane.survey.DoTask();
+    qwlog::setSinkForTests({});
+
+    QVERIFY(TaskQueue::isEmpty());
+    QCOMPARE(pane.oids(), (std::vector<ULONG>{OID_802_11_SSID, OID_802_11_BSSID}));
+    const auto& j = pane.journal();
+    QVERIFY(j[0].isSet && j[1].isSet);
+    QCOMPARE(j[0].input.size(), std::size_t{36});
+    QCOMPARE(j[1].input, std::vector<std::byte>(reinterpret_cast<const std::byte*>(campus),
+                                                reinterpret_cast<const std::byte*>(campus) + 6));
+    QCOMPARE(lines,
+             (std::vector<std::string>{"#### SiteSurveyPageController - DoTask - taskType = 3 ####\n",
+                                       "#### SiteSurveyPageController - DoTask - taskType = 0 ####\n",
+                                       "#### SiteSurveyPageController - DoTask - taskType = 4 ####\n"}));
+    QVERIFY(pane.card.associated());
+    QCOMPARE(pane.linkText("NetworkName"), QStringLiteral("Campus"));
 }
 
 QTEST_MAIN(SurveyPageTest)
