@@ -7,9 +7,11 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,6 +30,17 @@ constexpr std::size_t kJournalTrim = 65536;
 std::filesystem::path privateFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qw-bench-XXXXXX").string();
     return ::mkdtemp(pattern.data());
+}
+
+// The pane runs for hours against a folder that changes only when a card comes
+// or goes; a folder changed a moment ago is listed afresh by every search.
+// Measure the steady state: a folder that last changed a minute ago.
+void ageFolderStamp(const std::filesystem::path& folder) {
+    timespec times[2]{};
+    ::clock_gettime(CLOCK_REALTIME, &times[1]);
+    times[1].tv_sec -= 60;
+    times[0] = times[1];
+    ::utimensat(AT_FDCWD, folder.c_str(), times, 0);
 }
 
 void queryMediaState(benchmark::State& state, emu::EmulatedCard& card) {
@@ -66,6 +79,7 @@ void QueryOverSocket(benchmark::State& state) {
     card.plugInHosted();
     {
         iokit::SocketServiceHost host(iokit::serviceSocketPath(folder, emu::kCardClassName, "bench"), card.service());
+        ageFolderStamp(folder);
         queryMediaState(state, card);
     }
     iokit::removeServiceSource(source);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -98,6 +99,21 @@ TEST_F(SocketTransport, SecondHostLeavesALiveSocketAloneButReplacesAStaleOne) {
     ASSERT_TRUE(std::filesystem::exists(registry.socket()));
     iokit::SocketServiceHost third(registry.socket(), card.service());
     EXPECT_TRUE(third.valid());
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+}
+
+// The folder's stamp moves once per clock tick: a socket added in the same tick
+// as a listing leaves it unchanged, and must still be found.
+TEST_F(SocketTransport, ServiceAddedWithoutMovingTheFolderStampIsFound) {
+    struct stat before {};
+    ASSERT_EQ(::stat(registry.folder().c_str(), &before), 0);
+    EXPECT_FALSE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok) << "nothing serves yet";
+
+    auto driver = std::make_shared<testsupport::FakeDriver>();
+    iokit::SocketServiceHost host(registry.socket(), driver);
+    ASSERT_TRUE(host.valid());
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, registry.folder().c_str(), times, 0), 0);
     EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
 }
 

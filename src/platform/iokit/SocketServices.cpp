@@ -18,6 +18,19 @@ Deadline deadlineFromNow() {
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(callTimeoutMs.load());
 }
 
+// A folder's time stamp moves only once per clock tick of the file system, so
+// an entry added in the same tick as the listing leaves the stamp as it was.
+// A listing is kept only when the folder has not changed for a while.
+constexpr std::chrono::seconds kStampSettleTime{1};
+
+bool settled(const FolderStamp& stamp) {
+    const auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(stamp.modifiedSeconds) + std::chrono::nanoseconds(stamp.modifiedNanoseconds)));
+    const auto now = std::chrono::system_clock::now();
+    return modified <= now && now - modified >= kStampSettleTime;
+}
+
 kern_return_t resultOf(IoResult io) {
     return io == IoResult::TimedOut ? kIOReturnNotResponding : kIOReturnNoDevice;
 }
@@ -126,7 +139,7 @@ std::vector<std::shared_ptr<DriverService>> SocketServiceSource::servicesOf(std:
         }
         std::sort(listedSockets_.begin(), listedSockets_.end());
         listedFolder_ = folder;
-        listedStamp_ = error ? std::nullopt : stamp;
+        listedStamp_ = error || !settled(*stamp) ? std::nullopt : stamp;
     }
     const std::string prefix = std::string(className) + "@";
     for (const auto& socket : listedSockets_) {

@@ -37,7 +37,8 @@ private:
 // Finds "<className>@<instance>.sock" sockets in the registry folder, in name
 // order. A folder that is not private to the user yields nothing.
 // The folder's listing is read again only when the folder changed (an entry
-// added or removed); every socket is still checked when it is opened.
+// added or removed) or changed so lately that a change in the same clock tick
+// could hide behind its stamp; every socket is still checked when it is opened.
 class SocketServiceSource final : public ServiceSource {
 public:
     std::vector<std::shared_ptr<DriverService>> servicesOf(std::string_view className) override;
