@@ -151,6 +151,39 @@ TEST_F(DeviceWatchTest, ATickDuringThePhyCheckSendsNothing) {
     EXPECT_EQ(G_bDeviceExist, NO);
 }
 
+// The driver check says why it found no driver, in debug builds only.
+TEST_F(DeviceWatchTest, TheDriverCheckSaysWhyItFoundNone) {
+    const std::string entry = "#### Tevaro7100Controller - IsDeviceDriverExist ####\n";
+    const struct {
+        const char* name;
+        bool registered;
+        bool refuseOpen;
+        BOOL exists;
+        std::vector<std::string> debugLines;
+    } cases[] = {
+        {"no service", false, false, NO,
+         {entry, "!!!! Tevaro7100Controller - IsDeviceDriverExist - Device is not existenet. !!!!\n"}},
+        {"service refuses to open", true, true, NO,
+         {entry, "!!!! Tevaro7100Controller - IsDeviceDriverExist - Can't connect to device. !!!!\n"}},
+        {"service opens", true, false, YES, {entry}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registration.reset();
+        if (c.registered) {
+            registration.emplace(kDriverClassName, driver);
+            registration->refuseOpen(c.refuseOpen);
+        }
+        lines.clear();
+        EXPECT_EQ(watch.IsDeviceDriverExist(), c.exists);
+        std::vector<std::string> own;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(own),
+                     [](const std::string& line) { return line.find("Tevaro7100Controller") != std::string::npos; });
+        EXPECT_EQ(own, qwlog::kDebugSwitch ? c.debugLines : std::vector<std::string>{});
+        EXPECT_EQ(iokit::liveHandleCount(), 0u);
+    }
+}
+
 TEST_F(DeviceWatchTest, ARefusedCardStillGetsTheRestOfTheSequence) {
     QW_802_11_STA_CONFIG config{};
     config.SystemErrorBitmap = 1;

@@ -78,6 +78,24 @@ void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
     QVERIFY(G_pBssidList.numberOfItems() >= 4); // the scan list is fresh
     QVERIFY(fixture->mainController().watchTimer().isRunning());
     QVERIFY(fixture->linkPage().refreshTimer().isRunning());
+    QCOMPARE(fixture->framedLines("Tevaro7100Controller"),
+             PaneFixture::debugOnly({"#### Tevaro7100Controller - init ####\n",
+                                     "#### Tevaro7100Controller - awakeFromNib ####\n",
+                                     "#### Tevaro7100Controller - IsDeviceDriverExist ####\n"}));
+    QCOMPARE(fixture->framedLines("LinkStatusPageController"),
+             PaneFixture::debugOnly({"#### LinkStatusPageController - awakeFromNib ####\n"}));
+    std::vector<std::string> cardStartUp;
+    for (const auto& line : fixture->framedLines("QW7100Access")) {
+        for (const char* method : {"InitCard", "CheckPhyMode", "RescanBssidList", "QueryBssidList"}) {
+            if (line == "#### QW7100Access - " + std::string(method) + " ####\n") {
+                cardStartUp.push_back(line);
+            }
+        }
+    }
+    QCOMPARE(cardStartUp, PaneFixture::debugOnly({"#### QW7100Access - InitCard ####\n",
+                                                  "#### QW7100Access - CheckPhyMode ####\n",
+                                                  "#### QW7100Access - RescanBssidList ####\n",
+                                                  "#### QW7100Access - QueryBssidList ####\n"}));
 
     fixture->card().clearJournal();
     fixture->logLines.clear();
@@ -85,7 +103,21 @@ void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
         fixture->mainController().watchTimer().tick();
     }
     QCOMPARE(fixture->oids(), std::vector<ULONG>(3, OID_GEN_MEDIA_CONNECT_STATUS));
-    QCOMPARE(std::count(fixture->logLines.begin(), fixture->logLines.end(), kTickLine), 3);
+    // Each tick: its entry line (debug builds), then the line written always.
+    std::vector<std::string> tickLines;
+    for (int i = 0; i < 3; ++i) {
+        for (const auto& line : PaneFixture::debugOnly({"#### Tevaro7100Controller - OnTimer ####\n"})) {
+            tickLines.push_back(line);
+        }
+        tickLines.push_back(kTickLine);
+    }
+    std::vector<std::string> watchLines;
+    for (const auto& line : fixture->logLines) {
+        if (line.find("Tevaro7100Controller") != std::string::npos) {
+            watchLines.push_back(line);
+        }
+    }
+    QCOMPARE(watchLines, tickLines);
 }
 
 void PaneEndToEndTest::pulledCardIsNoticedAndAPutBackCardComesUpOnce() {
@@ -139,9 +171,12 @@ void PaneEndToEndTest::eepromErrorAlertsAndTheStartUpGoesOn() {
 void PaneEndToEndTest::aTickDuringThePhyCheckSendsNothing() {
     fixture->pane().awakeContents();
     fixture->card().clearJournal();
+    fixture->logLines.clear();
     G_bDialogRunning = YES;
     fixture->mainController().watchTimer().tick();
     QVERIFY(fixture->card().journal().empty());
+    QCOMPARE(fixture->logLines,
+             PaneFixture::debugOnly({"#### Tevaro7100Controller - OnTimer ####\n"})); // and no tick line
 }
 
 void PaneEndToEndTest::linkPageShowsWhyThereIsNoLink_data() {
@@ -160,7 +195,10 @@ void PaneEndToEndTest::linkPageShowsWhyThereIsNoLink() {
     fixture->pane().awakeContents();
     fixture->card().setHardwareRadio(hardwareRadio);
     G_bRadio = radioFlag ? YES : NO;
+    fixture->logLines.clear();
     fixture->linkPage().refreshTimer().tick();
+    QCOMPARE(fixture->framedLines("LinkStatusPageController"),
+             PaneFixture::debugOnly({"#### LinkStatusPageController - OnTimer ####\n"}));
 
     QCOMPARE(fixture->linkText("LinkState"), linkState);
     QCOMPARE(fixture->linkText("AttachedState"), QString());
@@ -207,7 +245,11 @@ void PaneEndToEndTest::linkPageShowsTheConnectedNetwork() {
     fixture->join(mac);
     QVERIFY(fixture->card().associated());
 
+    fixture->logLines.clear();
     fixture->linkPage().refreshTimer().tick();
+    QCOMPARE(fixture->framedLines("LinkStatusPageController"),
+             PaneFixture::debugOnly({"#### LinkStatusPageController - OnTimer ####\n",
+                                     "#### LinkStatusPageController - OnTimer - ending ####\n"}));
 
     QCOMPARE(fixture->linkText("LinkState"), QStringLiteral("Connected"));
     QCOMPARE(fixture->linkText("AttachedState"), QString());
@@ -231,9 +273,14 @@ void PaneEndToEndTest::aFrequencyOutsideTheTableIsReportedAndChangesNothing() {
     fixture->setPhyMode(PHY_11ABG_MIXED);
     fixture->join(kCh165);
     QVERIFY(fixture->card().associated());
+    fixture->logLines.clear();
     fixture->linkPage().OnTimer();
     fixture->linkPage().OnTimer(); // and again at the next tick
     seams::setAssertionObserverForTests({});
+    // The refresh ended at the lookup: it never reached its ending.
+    QCOMPARE(fixture->framedLines("LinkStatusPageController"),
+             PaneFixture::debugOnly({"#### LinkStatusPageController - OnTimer ####\n",
+                                     "#### LinkStatusPageController - OnTimer ####\n"}));
 
     QCOMPARE(reports.size(), std::size_t{2});
     QCOMPARE(reports[0].description, std::string("Invalid parameter not satisfying: FALSE"));

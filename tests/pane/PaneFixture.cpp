@@ -88,4 +88,20 @@ int PaneFixture::surveyRows() {
     return table != nullptr && table->model() != nullptr ? table->model()->rowCount() : -1;
 }
 
+std::vector<std::string> PaneFixture::framedLines(std::string_view logName) const {
+    std::vector<std::string> out;
+    for (const auto& line : logLines) {
+        const std::string_view text(line);
+        const bool framed = text.starts_with("#### ") || text.starts_with("**** ") || text.starts_with("!!!! ");
+        if (framed && text.substr(5).starts_with(logName) && text.substr(5 + logName.size()).starts_with(" - ")) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> PaneFixture::debugOnly(std::vector<std::string> lines) {
+    return qwlog::kDebugSwitch ? std::move(lines) : std::vector<std::string>{};
+}
+
 } // namespace panetest

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CurrentWirelessNetworkController;
@@ -48,6 +49,10 @@ public:
     int surveyRows();
 
     std::vector<std::string> logLines;
+    // The framed debug lines of `logName` in `logLines`, in order.
+    std::vector<std::string> framedLines(std::string_view logName) const;
+    // `lines` in a build with the debug switch, none in one without.
+    static std::vector<std::string> debugOnly(std::vector<std::string> lines);
 
 private:
     toolkit::ScriptedResponder responder_;
