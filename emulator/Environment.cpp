@@ -208,7 +208,13 @@ Network parseNetwork(const json& node, const std::string& where) {
     }
 
     if (node.contains("rates")) {
-        network.rates = node.at("rates").get<std::vector<UCHAR>>();
+        // Read wide first: a narrowing read would turn 300 into 44 without a word.
+        for (const int rate : node.at("rates").get<std::vector<int>>()) {
+            if (rate < 1 || rate > 127) {
+                fail(where, "a rate is 1 to 127, in units of 500 kbit/s");
+            }
+            network.rates.push_back(static_cast<UCHAR>(rate));
+        }
     } else {
         network.rates = defaultRates(network.fiveGHz());
     }
@@ -230,7 +236,15 @@ Environment parseEnvironment(const std::string& text, const std::string& name) {
             fail(name, "\"networks\" must be an array");
         }
         for (std::size_t i = 0; i < networks.size(); ++i) {
-            environment.networks.push_back(parseNetwork(networks[i], name + ": network " + std::to_string(i)));
+            const std::string where = name + ": network " + std::to_string(i);
+            Network network = parseNetwork(networks[i], where);
+            // One radio, one address: a join by BSSID must name one network.
+            for (const auto& earlier : environment.networks) {
+                if (earlier.bssid == network.bssid) {
+                    fail(where, "its bssid is already another network's");
+                }
+            }
+            environment.networks.push_back(std::move(network));
         }
     } catch (const json::exception& error) {
         fail(name, error.what());

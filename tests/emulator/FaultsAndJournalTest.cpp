@@ -168,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1,"security":"wpa-psk","passphrase":"short"}]})"},
         BadEnvironment{"WpaNoneOnAccessPoint",
                        R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1,"security":"wpa-none","passphrase":"long enough"}]})"},
+        BadEnvironment{"RateTooLargeForAByte",
+                       R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1,"rates":[300]}]})"},
+        BadEnvironment{"RateZero",
+                       R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1,"rates":[2,0]}]})"},
+        BadEnvironment{"SameBssidTwice",
+                       R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1},)"
+                       R"({"ssid":"b","bssid":"02:00:00:00:00:01","channel":6}]})"},
         BadEnvironment{"WrongType", R"({"networks":[{"ssid":5,"bssid":"02-00-00-00-00-01","channel":1}]})"}),
     badEnvironmentName);
 
