@@ -158,6 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"CountWordCutsTheHeader", std::vector<std::byte>{std::byte{1}, std::byte{0}}, {1}}),
     [](const ::testing::TestParamInfo<MalformedCase>& param) { return std::string(param.param.name); });
 
+TEST_F(ScanListTest, TheFirstChunkIsTakenByTheSameRules) {
+    // The first answer lands in the list: a bad entry in it must not get there.
+    firstChunk(chunk({entry(116, 0, 1), entry(140, 25, 2), entry(116, 0, 3)}));
+    nextChunk(chunk({entry(116, 0, 4)}));
+    access.QueryBssidList();
+    EXPECT_EQ(storedTags(), (std::vector<int>{1, 4}));
+    EXPECT_EQ(G_pBssidList.numberOfItems(), 2u);
+}
+
 TEST_F(ScanListTest, ALengthOfZeroNeverLoops) {
     firstChunk(chunk({entry(116, 0, 1)}));
     driver->state().otherwise[OID_PRIV_BSSID_LIST_NEXT] = {withLength(chunk({entry(116, 0, 2)}), 0)};
