@@ -241,6 +241,16 @@ TEST_F(LinkStatusTest, ConnectedShowsNameKindBssidChannelAndSignal) {
     EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(LinkStatusTest, ASignalAnswerCutShortShowsNoSignal) {
+    scanList({{"home", Ndis802_11Infrastructure}});
+    connectedTo("home", 2437000, -40);
+    answer(OID_802_11_RSSI, {std::byte{0xB0}, std::byte{0xFF}}); // half of -80
+    const auto column = RefreshLinkStatus(adapter);
+    ASSERT_TRUE(column.has_value());
+    EXPECT_EQ(column->SignalStrength, 0.0);
+    EXPECT_EQ(column->LinkState, "Connected");
+}
+
 TEST_F(LinkStatusTest, AFrequencyOutsideTheTableIsReportedAndChangesNothing) {
     connectedTo("home", 5825000, -40); // channel 165
     EXPECT_FALSE(RefreshLinkStatus(adapter).has_value());

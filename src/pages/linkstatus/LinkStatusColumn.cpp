@@ -120,11 +120,11 @@ std::optional<LinkStatusColumn> RefreshLinkStatus(QW7100Access& adapter) {
     }
     column.Channel = ChannelText(*channel, configuration.DSConfig);
 
-    // An unanswered signal query is no signal, not a perfect one.
+    // A signal the driver did not wholly report is no signal, not a perfect one.
     BOOL rssiAnswered = NO;
     const auto rssi = query<LONG>(adapter, OID_802_11_RSSI, count, &rssiAnswered);
-    column.SignalStrength =
-        rssiAnswered == YES ? static_cast<double>(QW7100Access::ConvertRssiToSignalQuality(rssi)) : 0.0;
+    const bool rssiKnown = rssiAnswered == YES && count >= sizeof(LONG);
+    column.SignalStrength = rssiKnown ? static_cast<double>(QW7100Access::ConvertRssiToSignalQuality(rssi)) : 0.0;
 
     column.AttachedState = "";
     return column;
