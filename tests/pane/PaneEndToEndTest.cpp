@@ -3,6 +3,7 @@
 #include "PaneFixture.h"
 #include "adapter/Oids.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
+#include "pages/survey/SiteSurveyController.h"
 #include "platform/seams/Assertion.h"
 #include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
@@ -166,6 +167,9 @@ void PaneEndToEndTest::eepromErrorAlertsAndTheStartUpGoesOn() {
     QCOMPARE(fixture->sequences(), std::size_t{0}); // the card was refused...
     QCOMPARE(G_bDeviceExist, YES);                  // ...and the pane goes on watching it
     QVERIFY(fixture->mainController().watchTimer().isRunning());
+    // The rest of the sequence ran to its last step.
+    auto* survey = fixture->pane().contents().find<SiteSurveyController>("SiteSurveyPage");
+    QVERIFY(survey != nullptr && survey->siteSurveyTimer().isRunning());
 }
 
 void PaneEndToEndTest::aTickDuringThePhyCheckSendsNothing() {
