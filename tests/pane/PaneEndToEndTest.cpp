@@ -135,6 +135,12 @@ void PaneEndToEndTest::pulledCardIsNoticedAndAPutBackCardComesUpOnce() {
     QCOMPARE(fixture->linkText("LinkState"), QStringLiteral("Disconnected"));
     fixture->mainController().OnTimer(); // still away: nothing comes up
     QVERIFY(fixture->card().journal().empty());
+    // Whatever refills the survey list while the card is away, the next tick empties it.
+    fixture->pane().contents().find<SiteSurveyController>("SiteSurveyPage")->RefreshAPList(nullptr);
+    QVERIFY(fixture->surveyRows() > 0);
+    fixture->mainController().OnTimer();
+    QCOMPARE(fixture->surveyRows(), 0);
+    QCOMPARE(G_bDeviceExist, NO);
 
     fixture->card().plugIn();
     fixture->mainController().OnTimer();
