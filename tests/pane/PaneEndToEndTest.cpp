@@ -50,9 +50,14 @@ private:
 
 void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
     bool onScreenDuringScanWait = false;
-    fixture->responder().onWait = [this, &onScreenDuringScanWait](std::chrono::milliseconds) {
+    std::size_t requestsDuringScanWait = 0;
+    fixture->responder().onWait = [&](std::chrono::milliseconds) {
         const QWindow* window = fixture->pane().windowHandle();
         onScreenDuringScanWait = window != nullptr && window->isExposed();
+        const std::size_t before = fixture->card().journal().size();
+        fixture->mainController().watchTimer().tick();
+        fixture->linkPage().refreshTimer().tick();
+        requestsDuringScanWait += fixture->card().journal().size() - before;
     };
 
     fixture->pane().showAndAwake();
@@ -61,6 +66,7 @@ void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
 
     QTRY_COMPARE(fixture->sequences(), std::size_t{1});
     QVERIFY(onScreenDuringScanWait);
+    QCOMPARE(requestsDuringScanWait, std::size_t{0}); // the timers kept still
     QCOMPARE(fixture->responder().waits, std::vector<std::chrono::milliseconds>{3000ms});
 }
 
