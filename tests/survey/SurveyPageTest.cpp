@@ -369,10 +369,16 @@ void SurveyPageTest::hiddenNameIsKeptForTheNextAttempt() {
     pane.apList().selectRow(row);
     pane.responder.expectSheet([](QDialog& dialog) {
         QCOMPARE(textOf(dialog, "HiddenSSIDText"), QStringLiteral("HiddenLab"));
+        typeInto(dialog, "HiddenSSIDText", "OtherName");
         click(dialog, "HiddenSSIDCancel");
     });
     pane.survey.OnConnect();
     QCOMPARE(pane.responder.sheetsLeftOpen, 0);
+    // The cancelled name is not handed over: the page keeps the confirmed one.
+    const ConnectSettings& kept = pane.survey.receivedSettings();
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(kept.HiddenSSIDtext.data()), kept.HiddenSSIDlen),
+             QByteArray("HiddenLab"));
+    QVERIFY(pane.journal().empty());
 }
 
 void SurveyPageTest::partialTasksAreAppliedInInsertionOrder() {
