@@ -9,7 +9,6 @@
 
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/log/Log.h"
-#include "platform/seams/Alert.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
 #include "platform/toolkit/Sheets.h"
@@ -144,13 +143,8 @@ void WEPSettingController::OnOK() {
     }
     const SecretText preSharedKey(rules_->outlets().WPAPreSharedKey);
     const std::span<const char> text = preSharedKey.view();
-    // Longer text is no key at all: a passphrase ends at 63 characters and a hex
-    // key is 64 digits. Refused like the other key faults, never cut.
-    if (rules_->getAuthenTypeCombo() > 1 && text.size() > WPAPSK.size()) {
-        seams::runModalAlert(
-            {"Invalid WPA Pre-Shared key. WPA-PSK used field should use less 64 characters.", std::string()});
-        return;
-    }
+    // VerifyKey has refused a WPA key longer than 64 bytes; for a WEP network
+    // the field is disabled, so whatever it holds is kept only up to 64 bytes.
     rules_->ConvertKeys();
     const int transmitKey = rules_->TransmitKeyIndex();
 
