@@ -78,7 +78,7 @@ void PaneContents::awakeFromNib() {
 void PaneContents::addPage(QTabWidget& tabView, const char* tabName, ViewFactory createView) {
     auto* tab = tabView.findChild<QWidget*>(QString::fromLatin1(tabName));
     if (tab == nullptr || tab->layout() == nullptr) {
-        qwlog::always(qwlog::format("!!!! PaneContents - no tab named %s !!!!\n", tabName));
+        QW_DEBUG_LINE(qwlog::Kind::Failure, "PaneContents", qwlog::format("no tab named %s", tabName));
         return;
     }
     QWidget* view = createView(tab);

@@ -72,6 +72,10 @@ void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
 
 void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
     fixture->pane().awakeContents();
+    // Every outlet and tab was found (said only in debug builds).
+    for (const char* loader : {"Nib", "Outlets", "PaneContents"}) {
+        QCOMPARE(fixture->framedLines(loader), std::vector<std::string>{});
+    }
     // The link page reads its counters first, then the card is brought up.
     auto start = fixture->oids();
     start.resize(7);

@@ -27,7 +27,7 @@ QObject* Nib::find(const QString& name) const {
 }
 
 void Nib::reportMissingOutlet(const char* name) {
-    qwlog::always(qwlog::format("!!!! Nib - no outlet named %s !!!!\n", name));
+    QW_DEBUG_LINE(qwlog::Kind::Failure, "Nib", qwlog::format("no outlet named %s", name));
 }
 
 }  // namespace toolkit

@@ -5,8 +5,8 @@
 namespace toolkit {
 
 void reportMissingOutlet(const QObject& root, const char* name) {
-    qwlog::always(qwlog::format("!!!! Outlets - %s has no outlet named %s !!!!\n",
-                                root.objectName().toUtf8().constData(), name));
+    QW_DEBUG_LINE(qwlog::Kind::Failure, "Outlets",
+                  qwlog::format("%s has no outlet named %s", root.objectName().toUtf8().constData(), name));
 }
 
 }  // namespace toolkit
