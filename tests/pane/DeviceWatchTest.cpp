@@ -161,9 +161,15 @@ TEST_F(DeviceWatchTest, TheDriverCheckSaysWhyItFoundNone) {
         BOOL exists;
         std::vector<std::string> debugLines;
     } cases[] = {
-        {"no service", false, false, NO,
+        {"no service",
+         false,
+         false,
+         NO,
          {entry, "!!!! Tevaro7100Controller - IsDeviceDriverExist - Device is not existenet. !!!!\n"}},
-        {"service refuses to open", true, true, NO,
+        {"service refuses to open",
+         true,
+         true,
+         NO,
          {entry, "!!!! Tevaro7100Controller - IsDeviceDriverExist - Can't connect to device. !!!!\n"}},
         {"service opens", true, false, YES, {entry}},
     };
@@ -177,8 +183,9 @@ TEST_F(DeviceWatchTest, TheDriverCheckSaysWhyItFoundNone) {
         lines.clear();
         EXPECT_EQ(watch.IsDeviceDriverExist(), c.exists);
         std::vector<std::string> own;
-        std::copy_if(lines.begin(), lines.end(), std::back_inserter(own),
-                     [](const std::string& line) { return line.find("Tevaro7100Controller") != std::string::npos; });
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(own), [](const std::string& line) {
+            return line.find("Tevaro7100Controller") != std::string::npos;
+        });
         EXPECT_EQ(own, qwlog::kDebugSwitch ? c.debugLines : std::vector<std::string>{});
         EXPECT_EQ(iokit::liveHandleCount(), 0u);
     }

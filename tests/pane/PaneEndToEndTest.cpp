@@ -10,8 +10,8 @@
 #include "shell/state/SharedState.h"
 
 #include <QPushButton>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 using panetest::PaneFixture;

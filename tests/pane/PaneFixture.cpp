@@ -92,8 +92,10 @@ std::vector<std::string> PaneFixture::framedLines(std::string_view logName) cons
     std::vector<std::string> out;
     for (const auto& line : logLines) {
         const std::string_view text(line);
-        const bool framed = text.starts_with("#### ") || text.starts_with("**** ") || text.starts_with("!!!! ");
-        if (framed && text.substr(5).starts_with(logName) && text.substr(5 + logName.size()).starts_with(" - ")) {
+        const bool framed =
+            text.starts_with("#### ") || text.starts_with("**** ") || text.starts_with("!!!! ");
+        if (framed && text.substr(5).starts_with(logName) &&
+            text.substr(5 + logName.size()).starts_with(" - ")) {
             out.push_back(line);
         }
     }

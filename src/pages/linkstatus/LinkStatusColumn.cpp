@@ -124,7 +124,8 @@ std::optional<LinkStatusColumn> RefreshLinkStatus(QW7100Access& adapter) {
     BOOL rssiAnswered = NO;
     const auto rssi = query<LONG>(adapter, OID_802_11_RSSI, count, &rssiAnswered);
     const bool rssiKnown = rssiAnswered == YES && count >= sizeof(LONG);
-    column.SignalStrength = rssiKnown ? static_cast<double>(QW7100Access::ConvertRssiToSignalQuality(rssi)) : 0.0;
+    column.SignalStrength =
+        rssiKnown ? static_cast<double>(QW7100Access::ConvertRssiToSignalQuality(rssi)) : 0.0;
 
     column.AttachedState = "";
     return column;

@@ -11,7 +11,8 @@ ScriptedResponder* g_current = nullptr;
 }
 
 ScriptedResponder::ScriptedResponder()
-    : previousResponder_(g_current), previousPresenter_(seams::alertPresenter()), previousSleeper_(seams::sleeper()) {
+    : previousResponder_(g_current), previousPresenter_(seams::alertPresenter()),
+      previousSleeper_(seams::sleeper()) {
     g_current = this;
     seams::setAlertPresenter(this);
     seams::setSleeper(this);
