@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "adapter/DriverRecords.h"
+#include "security/WipingAllocator.h"
 
-// An NDIS_802_11_KEY as sent: its own bytes, empty when there is no key.
-using KeyBlock = std::vector<std::byte>;
+// An NDIS_802_11_KEY as sent: its own bytes, empty when there is no key. Its
+// memory is cleared when freed, so no key outlives the request that sent it.
+using KeyBlock = std::vector<std::byte, qwsec::WipingAllocator<std::byte>>;
 
 struct PROFILE_DATA {
     BOOL bBssid = NO;  // YES: join BSSID; NO: join SSID
