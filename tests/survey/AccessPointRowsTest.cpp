@@ -12,39 +12,39 @@ using namespace surveytest;
 
 namespace {
 
-AccessPoint rowOf(const EntrySpec& spec) {
-    const auto rows = BuildAccessPointRows(list({entry(spec)}));
+AccessPoint rowOf(const EntryShape& shape) {
+    const auto rows = BuildAccessPointRows(list({entry(shape)}));
     EXPECT_EQ(rows.size(), 1u);
     return rows.empty() ? AccessPoint{} : rows.front();
 }
 
 TEST(AccessPointRows, BuildsTheSevenTextsOfAnEntry) {
-    EntrySpec spec;
-    spec.privacy = 1;
-    EXPECT_EQ(rowOf(spec), (AccessPoint{"home", "00-0C-41-12-AB-CD", "50", "6", "Unknow", "WEP", "Infrastructure"}));
-    spec.privacy = 0;
-    spec.mode = Ndis802_11IBSS;
-    spec.dsConfig = 5170000;
-    spec.rssi = -40;
-    EXPECT_EQ(rowOf(spec), (AccessPoint{"home", "00-0C-41-12-AB-CD", "100", "34", "Unknow", "Not Use", "Ad Hoc"}));
+    EntryShape shape;
+    shape.privacy = 1;
+    EXPECT_EQ(rowOf(shape), (AccessPoint{"home", "00-0C-41-12-AB-CD", "50", "6", "Unknow", "WEP", "Infrastructure"}));
+    shape.privacy = 0;
+    shape.mode = Ndis802_11IBSS;
+    shape.dsConfig = 5170000;
+    shape.rssi = -40;
+    EXPECT_EQ(rowOf(shape), (AccessPoint{"home", "00-0C-41-12-AB-CD", "100", "34", "Unknow", "Not Use", "Ad Hoc"}));
 }
 
 TEST(AccessPointRows, WpaElementReplacesTheTexts) {
-    EntrySpec spec;
-    spec.privacy = 1;
-    spec.mode = Ndis802_11AutoUnknown;
-    spec.elements = wpaElement(4, {4}, {2});
-    const AccessPoint row = rowOf(spec);
+    EntryShape shape;
+    shape.privacy = 1;
+    shape.mode = Ndis802_11AutoUnknown;
+    shape.elements = wpaElement(4, {4}, {2});
+    const AccessPoint row = rowOf(shape);
     EXPECT_EQ(row.Encryption, "AES-CCMP");
     EXPECT_EQ(row.Authentication, "WPA-PSK");
     EXPECT_EQ(row.NetworkType, "Automatic");
 }
 
 TEST(AccessPointRows, UnknownFrequencyAndModeGiveEmptyTexts) {
-    EntrySpec spec;
-    spec.dsConfig = 5825000;
-    spec.mode = 7;
-    const AccessPoint row = rowOf(spec);
+    EntryShape shape;
+    shape.dsConfig = 5825000;
+    shape.mode = 7;
+    const AccessPoint row = rowOf(shape);
     EXPECT_EQ(row.Channel, "");
     EXPECT_EQ(row.NetworkType, "");
 }
@@ -61,10 +61,10 @@ std::ostream& operator<<(std::ostream& os, const SsidCase& c) { return os << c.n
 class SsidText : public ::testing::TestWithParam<SsidCase> {};
 
 TEST_P(SsidText, ShowsTheNameUpToItsFirstZeroByte) {
-    EntrySpec spec;
-    spec.ssid = GetParam().bytes;
-    spec.ssidLength = GetParam().ssidLength;
-    EXPECT_EQ(rowOf(spec).SSID, GetParam().shown);
+    EntryShape shape;
+    shape.ssid = GetParam().bytes;
+    shape.ssidLength = GetParam().ssidLength;
+    EXPECT_EQ(rowOf(shape).SSID, GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(AccessPointRows, RowsFollowEntryLengthsAndStopAtNumberOfItems) {
-    EntrySpec a;
+    EntryShape a;
     a.ssid = "a";
-    EntrySpec b;
+    EntryShape b;
     b.ssid = "b";
     b.elements = wpaElement(2, {2}, {2});
-    EntrySpec c;
+    EntryShape c;
     c.ssid = "c";
     const Bytes bytes = list({entry(a), entry(b), entry(c)}, 2);
     const auto rows = BuildAccessPointRows(bytes);
@@ -98,7 +98,7 @@ TEST(AccessPointRows, RowsFollowEntryLengthsAndStopAtNumberOfItems) {
 }
 
 TEST(AccessPointRows, MalformedEntryEndsRowsAndLookupsAlike) {
-    EntrySpec bad;
+    EntryShape bad;
     bad.ieLength = 400;  // reaches past the entry
     const Bytes bytes = list({entry({}), entry(bad), entry({})});
     EXPECT_EQ(BuildAccessPointRows(bytes).size(), 1u);
@@ -114,9 +114,9 @@ TEST(AccessPointRows, EachRowWritesItsLinesOnlyWithTheDebugSwitch) {
             lines.emplace_back(line);
         }
     });
-    EntrySpec spec;
-    spec.elements = wpaElement(2, {2, 4}, {2});
-    rowOf(spec);
+    EntryShape shape;
+    shape.elements = wpaElement(2, {2, 4}, {2});
+    rowOf(shape);
     qwlog::setSinkForTests({});
 
     if constexpr (qwlog::kDebugSwitch) {

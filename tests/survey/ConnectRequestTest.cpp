@@ -21,8 +21,8 @@ struct Built {
     BssidEntry entry;
 };
 
-Built built(const EntrySpec& spec) {
-    Built b{list({entry(spec)}), {}};
+Built built(const EntryShape& shape) {
+    Built b{list({entry(shape)}), {}};
     BssidListCursor cursor(b.bytes);
     b.entry = *cursor.next();
     return b;
@@ -64,11 +64,11 @@ class Plan : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(Plan, PresetsTheSecurityDialogByTheEntry) {
     const PlanCase& c = GetParam();
-    EntrySpec spec;
-    spec.privacy = c.privacy;
-    spec.mode = c.mode;
-    spec.elements = c.elements;
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.privacy = c.privacy;
+    shape.mode = c.mode;
+    shape.elements = c.elements;
+    const auto b = built(shape);
     const ConnectPlan plan = PlanConnect(b.entry);
     EXPECT_EQ(plan.wpaKind, c.kind);
     EXPECT_EQ(plan.joinable, c.kind != 1);
@@ -108,10 +108,10 @@ TEST(ConnectRequest, OpenInfrastructureJoinsByBssid) {
 }
 
 TEST(ConnectRequest, OpenAdHocJoinsBySsidWithoutFrequency) {
-    EntrySpec spec;
-    spec.mode = Ndis802_11IBSS;
-    spec.ssid = "cell";
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.mode = Ndis802_11IBSS;
+    shape.ssid = "cell";
+    const auto b = built(shape);
     ConnectSettings s;
     const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), false, s);
     ASSERT_TRUE(r);
@@ -122,9 +122,9 @@ TEST(ConnectRequest, OpenAdHocJoinsBySsidWithoutFrequency) {
 }
 
 TEST(ConnectRequest, WepKeysOneAndThreeWithKeyThreeTransmitting) {
-    EntrySpec spec;
-    spec.privacy = 1;
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.privacy = 1;
+    const auto b = built(shape);
     ConnectSettings s;
     receive(s, 0, 1, 2, {"abcde", "", "0123456789abc", ""}, "");
     const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s);
@@ -139,9 +139,9 @@ TEST(ConnectRequest, WepKeysOneAndThreeWithKeyThreeTransmitting) {
 }
 
 TEST(ConnectRequest, SharedKeyWithNoneKeepsWepDisabled) {
-    EntrySpec spec;
-    spec.privacy = 1;
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.privacy = 1;
+    const auto b = built(shape);
     ConnectSettings s;
     receive(s, 1, 0, 0, {"abcde", "", "", ""}, "");
     const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s);
@@ -155,11 +155,11 @@ TEST(ConnectRequest, SharedKeyWithNoneKeepsWepDisabled) {
 const Bytes kIeeeVector = hex("f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e");
 
 TEST(ConnectRequest, PassphraseIsDerivedWithTheEntrysName) {
-    EntrySpec spec;
-    spec.ssid = "IEEE";
-    spec.privacy = 1;
-    spec.elements = wpaElement(4, {4}, {2});
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.ssid = "IEEE";
+    shape.privacy = 1;
+    shape.elements = wpaElement(4, {4}, {2});
+    const auto b = built(shape);
     ConnectSettings s;
     receive(s, 2, 1, 0, {"", "", "", ""}, "password");
     const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s);
@@ -172,10 +172,10 @@ TEST(ConnectRequest, PassphraseIsDerivedWithTheEntrysName) {
 }
 
 TEST(ConnectRequest, SixtyFourHexDigitsAreTheKeyItself) {
-    EntrySpec spec;
-    spec.mode = Ndis802_11AutoUnknown;
-    spec.elements = wpaElement(2, {2}, {2});
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.mode = Ndis802_11AutoUnknown;
+    shape.elements = wpaElement(2, {2}, {2});
+    const auto b = built(shape);
     ConnectSettings s;
     receive(s, 2, 0, 0, {"", "", "", ""}, "F42C6FC52DF0EBEF9EBB4B90B38A5F902E83FE1B135A70E23AED762E9710A12E");
     const auto r = BuildConnectRequest(b.entry, PlanConnect(b.entry), true, s);
@@ -187,11 +187,11 @@ TEST(ConnectRequest, SixtyFourHexDigitsAreTheKeyItself) {
 }
 
 TEST(ConnectRequest, HiddenNetworkUsesTheTypedNameForKeyAndTarget) {
-    EntrySpec spec;
-    spec.ssid = "";
-    spec.privacy = 1;
-    spec.elements = wpaElement(2, {2}, {2});
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.ssid = "";
+    shape.privacy = 1;
+    shape.elements = wpaElement(2, {2}, {2});
+    const auto b = built(shape);
     const ConnectPlan plan = PlanConnect(b.entry);
     ASSERT_TRUE(plan.hidden);
     ConnectSettings s;
@@ -207,9 +207,9 @@ TEST(ConnectRequest, HiddenNetworkUsesTheTypedNameForKeyAndTarget) {
 }
 
 TEST(ConnectRequest, KeyThatCannotBeDerivedBuildsNoRequest) {
-    EntrySpec spec;
-    spec.elements = wpaElement(2, {2}, {2});
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.elements = wpaElement(2, {2}, {2});
+    const auto b = built(shape);
     ConnectSettings s;
     receive(s, 2, 0, 0, {"", "", "", ""}, "pass\x01word");
     std::vector<std::string> lines;
@@ -226,10 +226,10 @@ TEST(ConnectRequest, KeyThatCannotBeDerivedBuildsNoRequest) {
 }
 
 TEST(ConnectRequest, OverstatedNameLengthIsCutToThirtyTwo) {
-    EntrySpec spec;
-    spec.ssid = std::string(32, 'x');
-    spec.ssidLength = 0x7FFFFFFF;
-    const auto b = built(spec);
+    EntryShape shape;
+    shape.ssid = std::string(32, 'x');
+    shape.ssidLength = 0x7FFFFFFF;
+    const auto b = built(shape);
     ConnectSettings s;
     ASSERT_TRUE(BuildConnectRequest(b.entry, PlanConnect(b.entry), false, s));
     EXPECT_EQ(s.SsidSet.SsidLength, 32u);

@@ -294,7 +294,7 @@ TEST_F(Probe, RadioOffEndsAfterTheStatusQuery) {
 }
 
 TEST_F(Probe, FindsTheAssociatedAccessPointAndQueuesNothing) {
-    EntrySpec other;
+    EntryShape other;
     other.mac = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     listOf({entry(other), entry({})});
     associatedWith("000c4112abcd");

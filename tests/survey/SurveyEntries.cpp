@@ -23,26 +23,26 @@ Bytes hex(const char* text) {
     return out;
 }
 
-Bytes entry(const EntrySpec& spec) {
-    const auto elementBytes = static_cast<ULONG>(12 + spec.elements.size());
-    const ULONG length = spec.length.value_or(static_cast<ULONG>(NDIS_WLAN_BSSID_EX_FIXED_BYTES) + elementBytes);
+Bytes entry(const EntryShape& shape) {
+    const auto elementBytes = static_cast<ULONG>(12 + shape.elements.size());
+    const ULONG length = shape.length.value_or(static_cast<ULONG>(NDIS_WLAN_BSSID_EX_FIXED_BYTES) + elementBytes);
     NDIS_WLAN_BSSID_EX fixed{};
     fixed.Length = length;
-    std::memcpy(fixed.MacAddress, spec.mac.data(), 6);
-    const std::size_t nameBytes = std::min<std::size_t>(spec.ssid.size(), 32);
-    std::memcpy(fixed.Ssid.Ssid, spec.ssid.data(), nameBytes);
-    fixed.Ssid.SsidLength = spec.ssidLength.value_or(static_cast<ULONG>(nameBytes));
-    fixed.Privacy = spec.privacy;
-    fixed.Rssi = spec.rssi;
+    std::memcpy(fixed.MacAddress, shape.mac.data(), 6);
+    const std::size_t nameBytes = std::min<std::size_t>(shape.ssid.size(), 32);
+    std::memcpy(fixed.Ssid.Ssid, shape.ssid.data(), nameBytes);
+    fixed.Ssid.SsidLength = shape.ssidLength.value_or(static_cast<ULONG>(nameBytes));
+    fixed.Privacy = shape.privacy;
+    fixed.Rssi = shape.rssi;
     fixed.NetworkTypeInUse = Ndis802_11OFDM24;
     fixed.Configuration.Length = sizeof(NDIS_802_11_CONFIGURATION);
-    fixed.Configuration.DSConfig = spec.dsConfig;
-    fixed.InfrastructureMode = static_cast<NDIS_802_11_NETWORK_INFRASTRUCTURE>(spec.mode);
-    fixed.IELength = spec.ieLength.value_or(elementBytes);
+    fixed.Configuration.DSConfig = shape.dsConfig;
+    fixed.InfrastructureMode = static_cast<NDIS_802_11_NETWORK_INFRASTRUCTURE>(shape.mode);
+    fixed.IELength = shape.ieLength.value_or(elementBytes);
 
     Bytes bytes(std::max<std::size_t>(length, NDIS_WLAN_BSSID_EX_FIXED_BYTES + elementBytes));
     std::memcpy(bytes.data(), &fixed, NDIS_WLAN_BSSID_EX_FIXED_BYTES);
-    std::copy(spec.elements.begin(), spec.elements.end(),
+    std::copy(shape.elements.begin(), shape.elements.end(),
               bytes.begin() + static_cast<std::ptrdiff_t>(NDIS_WLAN_BSSID_EX_FIXED_BYTES + 12));
     bytes.resize(length);
     return bytes;

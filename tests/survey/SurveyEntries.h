@@ -15,7 +15,7 @@ using Bytes = std::vector<std::byte>;
 
 Bytes hex(const char* text);  // "dd 16 00 50 f2 01" -> bytes; spaces ignored
 
-struct EntrySpec {
+struct EntryShape {
     std::array<UCHAR, 6> mac{0x00, 0x0C, 0x41, 0x12, 0xAB, 0xCD};
     std::string ssid = "home";
     std::optional<ULONG> ssidLength;  // the name's length unless given
@@ -28,7 +28,7 @@ struct EntrySpec {
     std::optional<ULONG> length;       // 116 + the element bytes unless given
 };
 
-Bytes entry(const EntrySpec& spec);
+Bytes entry(const EntryShape& shape);
 Bytes list(std::initializer_list<Bytes> entries, std::optional<ULONG> numberOfItems = std::nullopt);
 
 // A WPA vendor element: group suite type, pairwise suite types, authentication

@@ -83,10 +83,10 @@ class WpaElementReading : public ::testing::TestWithParam<WpaCase> {};
 
 TEST_P(WpaElementReading, YieldsTheTextsOfTheTable) {
     const WpaCase& c = GetParam();
-    EntrySpec spec;
-    spec.mode = c.mode;
-    spec.elements = c.elements;
-    const Bytes bytes = entry(spec);
+    EntryShape shape;
+    shape.mode = c.mode;
+    shape.elements = c.elements;
+    const Bytes bytes = entry(shape);
     const Bytes listBytes = list({bytes});
     BssidListCursor cursor(listBytes);
     // The entry is re-read from an exactly sized copy, so a read past it is caught.
