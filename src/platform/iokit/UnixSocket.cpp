@@ -21,6 +21,30 @@ std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
     return address;
 }
 
+// A fresh socket and the address it is to connect or bind to.
+struct Endpoint {
+    UnixSocket socket;
+    sockaddr_un address;
+
+    const sockaddr* asSockaddr() const { return reinterpret_cast<const sockaddr*>(&address); }
+};
+
+// Non-blocking: a listener that is alive but stopped lets its queue fill, and a
+// blocking connect would then wait for it for ever. This way a connect
+// completes at once or fails at once (EAGAIN); every read and write after it
+// waits on its own deadline anyway.
+std::optional<Endpoint> endpointOf(const std::filesystem::path& path) {
+    auto address = addressOf(path);
+    if (!address) {
+        return std::nullopt;
+    }
+    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.valid()) {
+        return std::nullopt;
+    }
+    return Endpoint{std::move(socket), *address};
+}
+
 // Waits until `fd` is ready for `events` or the deadline passes.
 IoResult waitFor(int fd, short events, Deadline deadline) {
     for (;;) {
@@ -69,53 +93,31 @@ void UnixSocket::close() {
 }
 
 UnixSocket connectUnix(const std::filesystem::path& path) {
-    auto address = addressOf(path);
-    if (!address) {
+    auto endpoint = endpointOf(path);
+    if (!endpoint || ::connect(endpoint->socket.fd(), endpoint->asSockaddr(), sizeof(endpoint->address)) != 0) {
         return {};
     }
-    // Non-blocking: a listener that is alive but stopped lets its queue fill,
-    // and a blocking connect would then wait for it for ever. This way the
-    // connect completes at once or fails at once (EAGAIN); every read and
-    // write after it waits on its own deadline anyway.
-    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket.valid()) {
-        return {};
-    }
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
-        return {};
-    }
-    return socket;
+    return std::move(endpoint->socket);
 }
 
 bool someoneListens(const std::filesystem::path& path) {
-    auto address = addressOf(path);
-    if (!address) {
+    auto endpoint = endpointOf(path);
+    if (!endpoint) {
         return false;
     }
-    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket.valid()) {
-        return false;
-    }
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
+    if (::connect(endpoint->socket.fd(), endpoint->asSockaddr(), sizeof(endpoint->address)) == 0) {
         return true;
     }
     return errno == EAGAIN;  // alive, only too busy to take one more
 }
 
 UnixSocket listenUnix(const std::filesystem::path& path) {
-    auto address = addressOf(path);
-    if (!address) {
+    auto endpoint = endpointOf(path);
+    if (!endpoint || ::bind(endpoint->socket.fd(), endpoint->asSockaddr(), sizeof(endpoint->address)) != 0 ||
+        ::listen(endpoint->socket.fd(), 64) != 0) {
         return {};
     }
-    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket.valid()) {
-        return {};
-    }
-    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
-        ::listen(socket.fd(), 64) != 0) {
-        return {};
-    }
-    return socket;
+    return std::move(endpoint->socket);
 }
 
 std::optional<uid_t> peerUid(int fd) {
