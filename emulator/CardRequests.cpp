@@ -46,6 +46,28 @@ std::optional<T> valueOf(std::span<const std::byte> input, Valid valid) {
     return static_cast<T>(*raw);
 }
 
+// Stores a single-value set in `field`, or refuses it and leaves `field` as it was.
+template <class T, class Valid>
+kern_return_t store(std::span<const std::byte> input, T& field, Valid valid) {
+    auto value = valueOf<T>(input, valid);
+    if (!value) {
+        return kIOReturnBadArgument;
+    }
+    field = *value;
+    return kIOReturnSuccess;
+}
+
+// Stores a whole record, or refuses a buffer that does not hold one.
+template <DriverRecord T>
+kern_return_t storeRecord(std::span<const std::byte> input, T& field) {
+    auto record = readRecord<T>(input);
+    if (!record) {
+        return kIOReturnBadArgument;
+    }
+    field = *record;
+    return kIOReturnSuccess;
+}
+
 ULONG channelQuality(LONG rssi) { return static_cast<ULONG>(std::clamp((rssi + 90) * 2, 0, 100)); }
 
 }  // namespace
@@ -243,79 +265,31 @@ kern_return_t CardCore::set(ULONG oid, std::span<const std::byte> input) {
         dropLink();
         return kIOReturnSuccess;
     }
-    case OID_802_11_AUTHENTICATION_MODE: {
-        auto mode = valueOf<NDIS_802_11_AUTHENTICATION_MODE>(input, [](ULONG v) { return v < Ndis802_11AuthModeMax; });
-        if (!mode) {
-            return kIOReturnBadArgument;
-        }
-        station_.authentication = *mode;
-        return kIOReturnSuccess;
-    }
-    case OID_802_11_ENCRYPTION_STATUS: {
-        auto status = valueOf<NDIS_802_11_WEP_STATUS>(input, [](ULONG v) {
+    case OID_802_11_AUTHENTICATION_MODE:
+        return store(input, station_.authentication, [](ULONG v) { return v < Ndis802_11AuthModeMax; });
+    case OID_802_11_ENCRYPTION_STATUS:
+        return store(input, station_.encryption, [](ULONG v) {
             return v == Ndis802_11WEPEnabled || v == Ndis802_11WEPDisabled || v == Ndis802_11Encryption2Enabled ||
                    v == Ndis802_11Encryption3Enabled;
         });
-        if (!status) {
-            return kIOReturnBadArgument;
-        }
-        station_.encryption = *status;
-        return kIOReturnSuccess;
-    }
     case OID_802_11_ADD_KEY:
         return setKey(input);
     case OID_802_11_REMOVE_KEY:
         return removeKey(input);
     case OID_PRIV_ADD_WPA_KEY:
         return setWpaKey(input);
-    case OID_802_11_FRAGMENTATION_THRESHOLD: {
-        auto value = valueOf<ULONG>(input, [](ULONG v) { return v <= kMaxFragmentationThreshold; });
-        if (!value) {
-            return kIOReturnBadArgument;
-        }
-        station_.fragmentationThreshold = *value;
-        return kIOReturnSuccess;
-    }
-    case OID_802_11_RTS_THRESHOLD: {
-        auto value = valueOf<ULONG>(input, [](ULONG v) { return v <= kMaxRtsThreshold; });
-        if (!value) {
-            return kIOReturnBadArgument;
-        }
-        station_.rtsThreshold = *value;
-        return kIOReturnSuccess;
-    }
-    case OID_802_11_DESIRED_RATES: {
-        auto rates = readRecord<std::array<UCHAR, 8>>(input);
-        if (!rates) {
-            return kIOReturnBadArgument;
-        }
-        station_.desiredRates = *rates;
-        return kIOReturnSuccess;
-    }
-    case OID_802_11_CONFIGURATION: {
-        auto configuration = readRecord<NDIS_802_11_CONFIGURATION>(input);
-        if (!configuration) {
-            return kIOReturnBadArgument;
-        }
-        station_.configuration = *configuration;
-        return kIOReturnSuccess;
-    }
-    case OID_802_11_POWER_MODE: {
-        auto mode = valueOf<NDIS_802_11_POWER_MODE>(input, [](ULONG v) { return v < Ndis802_11PowerModeMax; });
-        if (!mode) {
-            return kIOReturnBadArgument;
-        }
-        station_.powerMode = *mode;
-        return kIOReturnSuccess;
-    }
-    case OID_PRIV_PREAMBLE: {
-        auto preamble = valueOf<QW_802_11_PREAMBLE>(input, [](ULONG v) { return v <= Qw802_11PreambleAuto; });
-        if (!preamble) {
-            return kIOReturnBadArgument;
-        }
-        station_.preamble = *preamble;
-        return kIOReturnSuccess;
-    }
+    case OID_802_11_FRAGMENTATION_THRESHOLD:
+        return store(input, station_.fragmentationThreshold, [](ULONG v) { return v <= kMaxFragmentationThreshold; });
+    case OID_802_11_RTS_THRESHOLD:
+        return store(input, station_.rtsThreshold, [](ULONG v) { return v <= kMaxRtsThreshold; });
+    case OID_802_11_DESIRED_RATES:
+        return storeRecord(input, station_.desiredRates);
+    case OID_802_11_CONFIGURATION:
+        return storeRecord(input, station_.configuration);
+    case OID_802_11_POWER_MODE:
+        return store(input, station_.powerMode, [](ULONG v) { return v < Ndis802_11PowerModeMax; });
+    case OID_PRIV_PREAMBLE:
+        return store(input, station_.preamble, [](ULONG v) { return v <= Qw802_11PreambleAuto; });
     case OID_PRIV_RADIO: {
         auto record = readRecord<std::array<UCHAR, 4>>(input);
         if (!record) {
@@ -353,14 +327,8 @@ kern_return_t CardCore::set(ULONG oid, std::span<const std::byte> input) {
         station_.staConfig = *config;
         return kIOReturnSuccess;
     }
-    case OID_PRIV_TX_POWER: {
-        auto percent = valueOf<ULONG>(input, [](ULONG v) { return v >= 1 && v <= 100; });
-        if (!percent) {
-            return kIOReturnBadArgument;
-        }
-        station_.txPowerPercent = *percent;
-        return kIOReturnSuccess;
-    }
+    case OID_PRIV_TX_POWER:
+        return store(input, station_.txPowerPercent, [](ULONG v) { return v >= 1 && v <= 100; });
     default:
         return kIOReturnUnsupported;  // unknown, or query-only
     }
