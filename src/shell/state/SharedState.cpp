@@ -53,8 +53,7 @@ const std::array<std::string_view, 3> strAryNetworkType = {"Ad Hoc", "Infrastruc
 const std::array<std::string_view, 8> strAryEncryption = {"WEP", "Not Use", "", "", "TKIP", "", "AES", ""};
 
 std::optional<LONG> ChannelByFrequency(ULONG frequency) {
-    for (int i = 0; i < G_nChanFreqCount; ++i) {
-        const auto& entry = ChannelFreqTable[static_cast<std::size_t>(i)];
+    for (const auto& entry : ChannelFreqTable) {
         if (static_cast<ULONG>(entry.lFreq) == frequency) {
             return entry.lChannel;
         }
