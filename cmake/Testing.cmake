@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# What every test runs with: no display needed, leaks reported, known ones suppressed.
+set(QW_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
 # A GoogleTest executable, each case registered with CTest.
 function(qw_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -11,7 +15,7 @@ function(qw_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    ENVIRONMENT "${QW_TEST_ENVIRONMENT}")
 endfunction()
 
 # A QtTest executable (one per test file), run in the offscreen platform.
@@ -25,5 +29,5 @@ function(qw_qtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;QW_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/screenshots")
+    ENVIRONMENT "${QW_TEST_ENVIRONMENT};QW_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/screenshots")
 endfunction()
