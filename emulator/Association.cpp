@@ -70,7 +70,7 @@ bool cipherFits(const Network& network, const StationSettings& station) {
 }  // namespace
 
 bool bandAllowed(ULONG frequencyKHz, QW_802_11_PHY_MODE phyMode, bool supports5GHz) {
-    const bool fiveGHz = frequencyKHz >= 4900000;
+    const bool fiveGHz = isFiveGHz(frequencyKHz);
     switch (phyMode) {
     case PHY_11BG_MIXED:
     case PHY_11B:
@@ -89,8 +89,7 @@ bool bandAllowed(const Network& network, QW_802_11_PHY_MODE phyMode, bool suppor
     }
     if (phyMode == PHY_11B) {
         // An 802.11b station needs a network that still offers a CCK rate.
-        return std::any_of(network.rates.begin(), network.rates.end(),
-                           [](UCHAR rate) { return rate == 2 || rate == 4 || rate == 11 || rate == 22; });
+        return std::any_of(network.rates.begin(), network.rates.end(), isCckRate);
     }
     return true;
 }

@@ -96,7 +96,7 @@ NDIS_802_11_NETWORK_TYPE networkTypeOf(const Network& network) {
         return Ndis802_11OFDM5;
     }
     const bool ofdm = std::any_of(network.rates.begin(), network.rates.end(),
-                                  [](UCHAR rate) { return rate != 2 && rate != 4 && rate != 11 && rate != 22; });
+                                  [](UCHAR rate) { return !isCckRate(rate); });
     return ofdm ? Ndis802_11OFDM24 : Ndis802_11DS;
 }
 

@@ -287,9 +287,7 @@ void CardCore::startCell(std::span<const UCHAR> ssid) {
     cell.frequencyKHz = frequency;
     cell.signalDbm = kOwnCellRssiDbm;
     cell.mode = Ndis802_11IBSS;
-    cell.rates = station_.phyMode == PHY_11B ? std::vector<UCHAR>{2, 4, 11, 22}
-                 : cell.fiveGHz()           ? std::vector<UCHAR>{12, 18, 24, 36, 48, 72, 96, 108}
-                                            : std::vector<UCHAR>{2, 4, 11, 22, 12, 18, 24, 36, 48, 72, 96, 108};
+    cell.rates = station_.phyMode == PHY_11B ? std::vector<UCHAR>{2, 4, 11, 22} : defaultRates(cell.fiveGHz());
     link_ = std::move(cell);
     lastJoin_ = JoinOutcome::Joined;
 }

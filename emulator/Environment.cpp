@@ -119,13 +119,6 @@ CipherSuites parseSuites(const json& node, Security security, const std::string&
     return suites;
 }
 
-std::vector<UCHAR> defaultRates(bool fiveGHz) {
-    if (fiveGHz) {
-        return {12, 18, 24, 36, 48, 72, 96, 108};
-    }
-    return {2, 4, 11, 22, 12, 18, 24, 36, 48, 72, 96, 108};
-}
-
 Network parseNetwork(const json& node, const std::string& where) {
     Network network;
     if (node.contains("ssidHex")) {
@@ -225,6 +218,13 @@ Network parseNetwork(const json& node, const std::string& where) {
 }
 
 }  // namespace
+
+std::vector<UCHAR> defaultRates(bool fiveGHz) {
+    if (fiveGHz) {
+        return {12, 18, 24, 36, 48, 72, 96, 108};
+    }
+    return {2, 4, 11, 22, 12, 18, 24, 36, 48, 72, 96, 108};
+}
 
 Environment parseEnvironment(const std::string& text, const std::string& name) {
     Environment environment;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapter/DriverRecords.h"
+#include "emulator/Channels.h"
 
 namespace emu {
 
@@ -50,8 +51,15 @@ struct Network {
     std::vector<UCHAR> rates;             // units of 500 kbit/s
 
     bool privacy() const { return security != Security::Open; }
-    bool fiveGHz() const { return frequencyKHz >= 4900000; }
+    bool fiveGHz() const { return isFiveGHz(frequencyKHz); }
 };
+
+// The rates of 802.11b (1, 2, 5.5 and 11 Mbit/s, in units of 500 kbit/s).
+inline bool isCckRate(UCHAR rate) { return rate == 2 || rate == 4 || rate == 11 || rate == 22; }
+
+// The rates a network offers when nothing says otherwise: 802.11a's on 5 GHz,
+// 802.11b's and 802.11g's on 2.4 GHz.
+std::vector<UCHAR> defaultRates(bool fiveGHz);
 
 struct Environment {
     std::string name;
