@@ -97,20 +97,12 @@ std::shared_ptr<ServiceState> sourcedState(std::string_view className, std::shar
     return state;
 }
 
-std::optional<kern_return_t> failureFor(const ServiceState& state, std::uint32_t selector) {
+// The fault set for `selector`, else the one set for every selector.
+template <class T>
+std::optional<T> faultFor(const std::map<std::uint32_t, T>& faults, std::uint32_t selector) {
     for (std::uint32_t key : {selector, kAnySelector}) {
-        auto it = state.failures.find(key);
-        if (it != state.failures.end()) {
-            return it->second;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::uint32_t> shortAnswerFor(const ServiceState& state, std::uint32_t selector) {
-    for (std::uint32_t key : {selector, kAnySelector}) {
-        auto it = state.shortAnswers.find(key);
-        if (it != state.shortAnswers.end()) {
+        auto it = faults.find(key);
+        if (it != faults.end()) {
             return it->second;
         }
     }
@@ -227,7 +219,7 @@ kern_return_t IOConnectMethodStructureIStructureO(io_connect_t connect, std::uin
         *structureOutputSize = 0;
         return kIOReturnNoDevice;
     }
-    if (auto failure = failureFor(*state, selector)) {
+    if (auto failure = faultFor(state->failures, selector)) {
         *structureOutputSize = 0;
         return *failure;
     }
@@ -243,7 +235,7 @@ kern_return_t IOConnectMethodStructureIStructureO(io_connect_t connect, std::uin
     std::uint32_t written = 0;
     const kern_return_t result = client->callStructureMethod(selector, input, answer, written);
     written = std::min(written, capacity);
-    if (auto limit = shortAnswerFor(*state, selector)) {
+    if (auto limit = faultFor(state->shortAnswers, selector)) {
         written = std::min(written, *limit);
     }
     if (written != 0) {
