@@ -45,7 +45,7 @@ public:
         if (input.size() > kMaxFrameBody || output.size() > kMaxFrameBody) {
             return kIOReturnBadArgument;
         }
-        return call(CallKind::Structure, selector, input, output, written);
+        return call(selector, input, output, written);
     }
 
     // A scalar call carries no outputs and its result is never looked at, so it
@@ -62,14 +62,14 @@ public:
     }
 
 private:
-    kern_return_t call(CallKind kind, std::uint32_t selector, std::span<const std::byte> input,
-                       std::span<std::byte> output, std::uint32_t& written) {
+    kern_return_t call(std::uint32_t selector, std::span<const std::byte> input, std::span<std::byte> output,
+                       std::uint32_t& written) {
         if (!socket_.valid()) {
             return kIOReturnNoDevice;  // an earlier call lost the peer
         }
         const Deadline deadline = deadlineFromNow();
         const auto capacity = static_cast<std::uint32_t>(output.size());
-        const auto request = encodeRequest(kind, selector, input, capacity);
+        const auto request = encodeRequest(CallKind::Structure, selector, input, capacity);
         if (auto sent = sendAll(socket_.fd(), request, deadline); sent != IoResult::Ok) {
             return fail(sent);
         }
