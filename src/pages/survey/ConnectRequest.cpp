@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string.h>  // explicit_bzero
 
 #include "pages/survey/AccessPointRows.h"
 #include "pages/survey/KeyBlocks.h"
@@ -11,6 +10,7 @@
 #include "pages/survey/WpaElement.h"
 #include "platform/log/Log.h"
 #include "security/MathFunc.h"
+#include "security/SecureWipe.h"
 
 namespace {
 
@@ -28,12 +28,11 @@ std::span<const UCHAR> ssidBytes(const NDIS_802_11_SSID& ssid) {
 std::optional<KeyBlock> wpaKeyBlock(const ConnectSettings& s, std::span<const UCHAR> ssid) {
     const auto textLength = static_cast<std::size_t>(std::clamp(s.WPAPSKlen, 0, static_cast<int>(s.WPAPSK.size())));
     std::array<UCHAR, WPA_KEY_MATERIAL_BYTES> key{};
-    if (!DerivePreSharedKey(std::span<const UCHAR>(s.WPAPSK).first(textLength), ssid, key)) {
-        explicit_bzero(key.data(), key.size());
-        return std::nullopt;
+    std::optional<KeyBlock> block;
+    if (DerivePreSharedKey(std::span<const UCHAR>(s.WPAPSK).first(textLength), ssid, key)) {
+        block = MakeWpaKeyBlock(key);
     }
-    KeyBlock block = MakeWpaKeyBlock(key);
-    explicit_bzero(key.data(), key.size());
+    qwsec::SecureWipe(key);
     return block;
 }
 

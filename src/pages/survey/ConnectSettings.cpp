@@ -1,20 +1,12 @@
 #include "pages/survey/ConnectSettings.h"
 
 #include <algorithm>
-#include <string.h>  // explicit_bzero
 
-namespace {
-
-template <class T>
-void wipe(T& area) {
-    explicit_bzero(&area, sizeof(area));
-}
-
-}  // namespace
+#include "security/SecureWipe.h"
 
 ConnectSettings::~ConnectSettings() {
-    wipe(KeyMaterial);
-    wipe(WPAPSK);
+    qwsec::SecureWipe(KeyMaterial);
+    qwsec::SecureWipe(WPAPSK);
 }
 
 void ConnectSettings::ReceiveWEPsetting(int authenType, int encryType, int selKeyIndex,
