@@ -5,14 +5,15 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <algorithm>
-#include <string.h>  // explicit_bzero
 
+#include "pages/survey/ConnectSettings.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
 #include "platform/toolkit/Sheets.h"
 #include "security/SecretText.h"
+#include "security/SecureWipe.h"
 #include "ui_WEPSettingWindow.h"
 
 namespace {
@@ -29,7 +30,7 @@ WEPSettingController::WEPSettingController(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("WEPSetting"));
 }
 
-WEPSettingController::~WEPSettingController() { explicit_bzero(WPAPSK.data(), WPAPSK.size()); }
+WEPSettingController::~WEPSettingController() = default;
 
 QDialog* WEPSettingController::createWindow(QWidget* parent) {
     auto* window = new QDialog(parent);
@@ -148,19 +149,19 @@ void WEPSettingController::OnOK() {
     rules_->ConvertKeys();
     const int transmitKey = rules_->TransmitKeyIndex();
 
-    const std::size_t length = std::min(text.size(), WPAPSK.size());
-    WPAPSK.fill(0);
-    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), WPAPSK.begin(),
+    std::array<UCHAR, kPskTextBytes> psk{};
+    const std::size_t length = std::min(text.size(), psk.size());
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), psk.begin(),
                    [](char c) { return static_cast<UCHAR>(c); });
-    WPAPSKlen = static_cast<int>(length);
 
     if (SiteSurvey != nullptr) {
         const auto& len = rules_->KeyLen;
         const auto& material = rules_->KeyMaterial;
         SiteSurvey->ReceiveWEPsetting(rules_->getAuthenTypeCombo(), rules_->getEncryTypeCombo(), transmitKey, len[0],
                                       material[0].data(), len[1], material[1].data(), len[2], material[2].data(),
-                                      len[3], material[3].data(), WPAPSKlen, WPAPSK.data());
+                                      len[3], material[3].data(), static_cast<int>(length), psk.data());
     }
+    qwsec::SecureWipe(psk);
     toolkit::stopModalWithCode(*WEPSettingWindow, 1);
 }
 

@@ -4,7 +4,6 @@
 // hands it to the survey page in one call.
 #include <QObject>
 #include <QPointer>
-#include <array>
 #include <optional>
 
 #include "adapter/NdisTypes.h"
@@ -55,6 +54,4 @@ private:
     QPointer<QDialog> WEPSettingWindow;
     QPointer<SiteSurveyController> SiteSurvey;
     std::optional<SecurityRules> rules_;  // holds the outlets, the key bytes and selFlag
-    int WPAPSKlen = 0;
-    std::array<UCHAR, 64> WPAPSK{};
 };
