@@ -9,7 +9,6 @@
 // order; the scalar call that follows each one is only counted.
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>

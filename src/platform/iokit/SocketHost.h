@@ -3,7 +3,6 @@
 // processes of the same user. One thread serves every connection; a connection
 // that sends a malformed frame, or runs as another user, is closed and the
 // others go on.
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
