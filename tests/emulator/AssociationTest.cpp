@@ -1,5 +1,6 @@
 // The join rules, exercised with the requests the utility sends: a wrong request
-// must show up as a link that does not come up.
+// must show up as a link that does not come up. Also the pre-shared key that
+// WPA joins are judged against.
 #include <gtest/gtest.h>
 
 #include "CardRequests.h"
@@ -312,6 +313,24 @@ TEST_F(CardJoins, CardWithout5GHzNeverJoinsThere) {
     openSettings(Ndis802_11Infrastructure);
     setRecord(OID_802_11_SSID, ssidRecord("Ch165Net"));
     EXPECT_FALSE(card.associated());
+}
+
+// The IEEE 802.11i pass-phrase vectors: the card's reference for every WPA join.
+TEST(PskKey, MatchesTheStandardVectors) {
+    const auto hex = [](const emu::PskKey& key) {
+        std::string text;
+        char pair[3];
+        for (UCHAR b : key) {
+            std::snprintf(pair, sizeof pair, "%02x", b);
+            text += pair;
+        }
+        return text;
+    };
+    EXPECT_EQ(hex(emu::derivePskKey("password", std::vector<UCHAR>{'I', 'E', 'E', 'E'})),
+              "f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e");
+    const std::string ssid = "ThisIsASSID";
+    EXPECT_EQ(hex(emu::derivePskKey("ThisIsAPassword", std::vector<UCHAR>(ssid.begin(), ssid.end()))),
+              "0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af");
 }
 
 }  // namespace
