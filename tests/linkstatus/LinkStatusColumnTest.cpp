@@ -1,6 +1,7 @@
 #include "pages/linkstatus/LinkStatusColumn.h"
 
 #include "FakeDriver.h"
+#include "RecordBytes.h"
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "adapter/RecordIo.h"
@@ -11,14 +12,10 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+using testsupport::bytesOf;
 using testsupport::FakeDriver;
 
 namespace {
-
-template <DriverRecord T> std::vector<std::byte> bytesOf(const T& record) {
-    const auto bytes = recordBytes(record);
-    return {bytes.begin(), bytes.end()};
-}
 
 struct ListEntry {
     std::string ssid;

@@ -1,8 +1,8 @@
 #pragma once
 // A driver whose answers are queued per selector, for the card start-up and the
 // chunked scan list; it records the selector of every call in order.
+#include "RecordBytes.h"
 #include "adapter/DriverRecords.h"
-#include "adapter/RecordIo.h"
 #include "platform/iokit/DriverService.h"
 
 #include <cstdint>
@@ -47,9 +47,6 @@ std::vector<std::byte> entry(ULONG length, ULONG ieLength, UCHAR tag);
 std::vector<std::byte> chunk(const std::vector<std::vector<std::byte>>& entries, ULONG claimed);
 std::vector<std::byte> chunk(const std::vector<std::vector<std::byte>>& entries);
 
-template <DriverRecord T> std::vector<std::byte> bytesOf(const T& record) {
-    const auto bytes = recordBytes(record);
-    return {bytes.begin(), bytes.end()};
-}
+using testsupport::bytesOf;
 
 } // namespace scanlist
