@@ -77,7 +77,7 @@ class BadEntries : public ::testing::TestWithParam<BadEntryCase> {};
 
 TEST_P(BadEntries, EndTheWalkAtTheFirstBadEntry) {
     const auto& c = GetParam();
-    auto bad = entry(static_cast<ULONG>(std::max<std::size_t>(c.actualBytes, 0)), c.ieLength, 9);
+    auto bad = entry(static_cast<ULONG>(c.actualBytes), c.ieLength, 9);
     if (bad.size() >= 4) {
         std::memcpy(bad.data(), &c.length, 4);
     }
