@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <vector>
 
 #include "platform/toolkit/Outlets.h"
 
