@@ -95,6 +95,8 @@ void CurrentWirelessNetworkController::show(const LinkStatusColumn& column) {
             SignalStrength->setValue(static_cast<int>(column.SignalStrength));
         }
     };
+    // The no-answer column fills the fields in an order of its own; the two
+    // branches differ in order only, and that order is kept on purpose.
     switch (column.kind) {
     case LinkStatusColumn::Kind::NoAnswer:
         setText(AttachedState, column.AttachedState);
