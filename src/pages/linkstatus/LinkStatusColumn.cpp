@@ -2,12 +2,11 @@
 
 #include "adapter/ByteCursor.h"
 #include "adapter/Oids.h"
-#include "adapter/QW7100Access.h"
 #include "adapter/NetworkText.h"
+#include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Assertion.h"
 #include "shell/state/SharedState.h"
-
 
 namespace {
 
