@@ -11,15 +11,19 @@
 // The row lines carry their texts; a normal build builds none of them.
 #define ROW_LINE(...) QW_DEBUG_LINE(qwlog::Kind::Info, kSurveyLogName, __VA_ARGS__)
 
+namespace {
 
-std::string EncryptionText(const BssidEntry& entry) {
-    const WpaReading wpa = ReadWpaElement(entry);
+std::string encryptionText(const BssidEntry& entry, const WpaReading& wpa) {
     if (wpa.encryption) {
         ROW_LINE(" RefreshAPList --> strEncryption = " + std::string(*wpa.encryption));
         return std::string(*wpa.encryption);
     }
     return std::string(strAryEncryption[entry.fixed.Privacy != 0 ? 0 : 1]);
 }
+
+}  // namespace
+
+std::string EncryptionText(const BssidEntry& entry) { return encryptionText(entry, ReadWpaElement(entry)); }
 
 AccessPoint BuildAccessPoint(const BssidEntry& entry) {
     const NDIS_WLAN_BSSID_EX& e = entry.fixed;
@@ -36,7 +40,6 @@ AccessPoint BuildAccessPoint(const BssidEntry& entry) {
                            row.SSID.c_str()));
     row.Channel = channel ? qwlog::format("%u", static_cast<unsigned>(*channel)) : std::string();
     ROW_LINE(" RefreshAPList --> strChannel = " + row.Channel);
-    row.Encryption = std::string(strAryEncryption[e.Privacy != 0 ? 0 : 1]);
     row.NetworkType = e.InfrastructureMode < strAryNetworkType.size()
                           ? std::string(strAryNetworkType[e.InfrastructureMode])
                           : std::string();
@@ -44,10 +47,7 @@ AccessPoint BuildAccessPoint(const BssidEntry& entry) {
     row.Authentication = "Unknow";
 
     const WpaReading wpa = ReadWpaElement(entry);
-    if (wpa.encryption) {
-        row.Encryption = std::string(*wpa.encryption);
-        ROW_LINE(" RefreshAPList --> strEncryption = " + row.Encryption);
-    }
+    row.Encryption = encryptionText(entry, wpa);
     if (wpa.authentication) {
         row.Authentication = std::string(*wpa.authentication);
         ROW_LINE(" RefreshAPList --> strAuthentication = " + row.Authentication);

@@ -11,7 +11,6 @@
 #include "adapter/NetworkText.h"
 #include "pages/survey/AccessPoint.h"
 
-
 // The row of one entry. The channel and network-type texts are empty when the
 // entry's frequency or mode has none.
 AccessPoint BuildAccessPoint(const BssidEntry& entry);
