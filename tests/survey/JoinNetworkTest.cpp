@@ -278,12 +278,7 @@ void JoinNetworkTest::sixtyFourHexDigitsAreUsedAsTheKey() {
 void JoinNetworkTest::hiddenNetworkAsksTheNameFirstAndJoinsBySsid() {
     SurveyPane pane;
     pane.bringUp();
-    int row = -1;
-    for (int r = 0; r < pane.rowCount(); ++r) {
-        if (pane.cell(r, "BSSID") == QStringLiteral("02-00-5E-10-00-07")) {
-            row = r;
-        }
-    }
+    const int row = pane.rowOf("BSSID", QStringLiteral("02-00-5E-10-00-07"));
     QVERIFY(row >= 0);
     QCOMPARE(pane.cell(row, "SSID"), QString());
     pane.apList().selectRow(row);
@@ -409,12 +404,7 @@ void JoinNetworkTest::openNetworksAreJoinedByTheirOwnAccessPoint() {
     QFETCH(bool, channelKnown);
     SurveyPane pane;
     pane.bringUp();
-    int row = -1;
-    for (int r = 0; r < pane.rowCount(); ++r) {
-        if (pane.cell(r, "BSSID") == bssidText) {
-            row = r;
-        }
-    }
+    const int row = pane.rowOf("BSSID", bssidText);
     QVERIFY(row >= 0);
     QCOMPARE(pane.cell(row, "SSID"), name);
     pane.apList().selectRow(row);

@@ -28,15 +28,6 @@ bool enabled(SurveyPane& pane, const char* name) {
     return button != nullptr && button->isEnabled();
 }
 
-int rowOf(SurveyPane& pane, const QString& ssid) {
-    for (int r = 0; r < pane.rowCount(); ++r) {
-        if (pane.cell(r, "SSID") == ssid) {
-            return r;
-        }
-    }
-    return -1;
-}
-
 // The scan list as the driver would hand it out, without the network `bssidLast`.
 void dropFromList(std::uint8_t bssidLast) {
     const auto list = G_pBssidList.bytes();
@@ -88,16 +79,16 @@ void SurveyPageTest::rowsShowEveryNetworkInScanOrder() {
     QCOMPARE(pane.cell(0, "Encryption"), QStringLiteral("Not Use"));
     QCOMPARE(pane.cell(0, "NetworkType"), QStringLiteral("Infrastructure"));
 
-    const int aes = rowOf(pane, "LabWPA-AES");
+    const int aes = pane.rowOf("SSID", "LabWPA-AES");
     QCOMPARE(pane.cell(aes, "Encryption"), QStringLiteral("AES-CCMP"));
     QCOMPARE(pane.cell(aes, "Authentication"), QStringLiteral("WPA-PSK"));
-    QCOMPARE(pane.cell(rowOf(pane, "SecureAdhoc"), "Authentication"), QStringLiteral("WPA-NONE"));
-    QCOMPARE(pane.cell(rowOf(pane, "SecureAdhoc"), "NetworkType"), QStringLiteral("Ad Hoc"));
-    const int rsn = rowOf(pane, "ModernRSN");  // RSN is not read: the privacy text stays
+    QCOMPARE(pane.cell(pane.rowOf("SSID", "SecureAdhoc"), "Authentication"), QStringLiteral("WPA-NONE"));
+    QCOMPARE(pane.cell(pane.rowOf("SSID", "SecureAdhoc"), "NetworkType"), QStringLiteral("Ad Hoc"));
+    const int rsn = pane.rowOf("SSID", "ModernRSN");  // RSN is not read: the privacy text stays
     QCOMPARE(pane.cell(rsn, "Authentication"), QStringLiteral("Unknow"));
     QCOMPARE(pane.cell(rsn, "Encryption"), QStringLiteral("WEP"));
-    QCOMPARE(pane.cell(rowOf(pane, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"), "Channel"), QStringLiteral("5"));
-    QCOMPARE(pane.cell(rowOf(pane, "Ch165Net"), "Channel"), QString());
+    QCOMPARE(pane.cell(pane.rowOf("SSID", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"), "Channel"), QStringLiteral("5"));
+    QCOMPARE(pane.cell(pane.rowOf("SSID", "Ch165Net"), "Channel"), QString());
     QVERIFY(!pane.apList().selectionModel()->hasSelection());
 }
 
@@ -105,7 +96,7 @@ void SurveyPageTest::sortedTableStillJoinsTheSelectedNetwork() {
     SurveyPane pane;
     pane.bringUp();
     pane.apList().sortByColumn(0, Qt::DescendingOrder);
-    QVERIFY(rowOf(pane, "CafeOpen") != 0);
+    QVERIFY(pane.rowOf("SSID", "CafeOpen") != 0);
     QVERIFY(pane.select("CafeOpen"));
     pane.survey.OnConnect();
     QCOMPARE(pane.survey.currentSelectedItem(), 1);
@@ -116,7 +107,7 @@ void SurveyPageTest::sortedTableStillJoinsTheSelectedNetwork() {
 
     // Rebuilding keeps the order the user chose and leaves nothing selected.
     pane.survey.RefreshAPList(nullptr);
-    QVERIFY(rowOf(pane, "CafeOpen") != 0);
+    QVERIFY(pane.rowOf("SSID", "CafeOpen") != 0);
     QVERIFY(!pane.apList().selectionModel()->hasSelection());
 }
 
@@ -268,14 +259,7 @@ void SurveyPageTest::cancelInEitherDialogQueuesNothingAndKeepsValues() {
     });
     pane.survey.OnConnect();
 
-    const int hiddenRow = [&pane] {
-        for (int r = 0; r < pane.rowCount(); ++r) {
-            if (pane.cell(r, "BSSID") == QStringLiteral("02-00-5E-10-00-07")) {
-                return r;
-            }
-        }
-        return -1;
-    }();
+    const int hiddenRow = pane.rowOf("BSSID", QStringLiteral("02-00-5E-10-00-07"));
     pane.apList().selectRow(hiddenRow);
     pane.responder.expectSheet([](QDialog& dialog) {
         typeInto(dialog, "HiddenSSIDText", "HiddenLab");
@@ -325,12 +309,7 @@ void SurveyPageTest::validationAlertKeepsTheDialogOpenWithTheEntries() {
 void SurveyPageTest::overlongHiddenNameIsRefusedAndTheDialogStaysOpen() {
     SurveyPane pane;
     pane.bringUp();
-    int row = -1;
-    for (int r = 0; r < pane.rowCount(); ++r) {
-        if (pane.cell(r, "BSSID") == QStringLiteral("02-00-5E-10-00-07")) {
-            row = r;
-        }
-    }
+    const int row = pane.rowOf("BSSID", QStringLiteral("02-00-5E-10-00-07"));
     pane.apList().selectRow(row);
     const QString tooLong(33, QLatin1Char('n'));
     pane.responder.expectSheet([&pane, tooLong](QDialog& dialog) {
@@ -351,12 +330,7 @@ void SurveyPageTest::overlongHiddenNameIsRefusedAndTheDialogStaysOpen() {
 void SurveyPageTest::hiddenNameIsKeptForTheNextAttempt() {
     SurveyPane pane;
     pane.bringUp();
-    int row = -1;
-    for (int r = 0; r < pane.rowCount(); ++r) {
-        if (pane.cell(r, "BSSID") == QStringLiteral("02-00-5E-10-00-07")) {
-            row = r;
-        }
-    }
+    const int row = pane.rowOf("BSSID", QStringLiteral("02-00-5E-10-00-07"));
     pane.apList().selectRow(row);
     pane.responder.expectSheet([](QDialog& dialog) {
         typeInto(dialog, "HiddenSSIDText", "HiddenLab");

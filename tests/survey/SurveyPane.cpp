@@ -73,14 +73,22 @@ QString SurveyPane::cell(int viewRow, const char* identifier) const {
     return {};
 }
 
-bool SurveyPane::select(const QString& ssid) {
+int SurveyPane::rowOf(const char* identifier, const QString& text) const {
     for (int row = 0; row < rowCount(); ++row) {
-        if (cell(row, "SSID") == ssid) {
-            apList().selectRow(row);
-            return true;
+        if (cell(row, identifier) == text) {
+            return row;
         }
     }
-    return false;
+    return -1;
+}
+
+bool SurveyPane::select(const QString& ssid) {
+    const int row = rowOf("SSID", ssid);
+    if (row < 0) {
+        return false;
+    }
+    apList().selectRow(row);
+    return true;
 }
 
 std::vector<ULONG> SurveyPane::oids() const {

@@ -35,6 +35,8 @@ public:
 
     QTableView& apList() const;
     QWidget& view() const { return *surveyView; }
+    // The first row whose `identifier` column shows `text`; -1 when none does.
+    int rowOf(const char* identifier, const QString& text) const;
     // Selects the first row showing `ssid`; false when no row does.
     bool select(const QString& ssid);
     QString cell(int viewRow, const char* identifier) const;
