@@ -202,6 +202,8 @@ kern_return_t IOConnectMethodStructureIStructureO(io_connect_t connect, std::uin
     auto& registry = Registry::instance();
     std::shared_ptr<ServiceState> state;
     std::shared_ptr<UserClient> client;
+    std::optional<kern_return_t> failure;
+    std::optional<std::uint32_t> limit;
     {
         std::lock_guard lock(registry.mutex);
         auto* connection = registry.find<ConnectionObject>(connect);
@@ -214,12 +216,15 @@ kern_return_t IOConnectMethodStructureIStructureO(io_connect_t connect, std::uin
         }
         state = connection->state;
         client = connection->client;
+        // Faults are set under the lock, so they are read under it too.
+        failure = faultFor(state->failures, selector);
+        limit = faultFor(state->shortAnswers, selector);
     }
     if (!state->registered) {
         *structureOutputSize = 0;
         return kIOReturnNoDevice;
     }
-    if (auto failure = faultFor(state->failures, selector)) {
+    if (failure) {
         *structureOutputSize = 0;
         return *failure;
     }
@@ -235,7 +240,7 @@ kern_return_t IOConnectMethodStructureIStructureO(io_connect_t connect, std::uin
     std::uint32_t written = 0;
     const kern_return_t result = client->callStructureMethod(selector, input, answer, written);
     written = std::min(written, capacity);
-    if (auto limit = faultFor(state->shortAnswers, selector)) {
+    if (limit) {
         written = std::min(written, *limit);
     }
     if (written != 0) {

@@ -141,10 +141,11 @@ std::vector<std::shared_ptr<DriverService>> SocketServiceSource::servicesOf(std:
         listedFolder_ = folder;
         listedStamp_ = error || !settled(*stamp) ? std::nullopt : stamp;
     }
+    // "<className>@<instance>.sock", with an instance name of at least one character.
     const std::string prefix = std::string(className) + "@";
     for (const auto& socket : listedSockets_) {
-        const std::string name = socket.filename().string();
-        if (name.size() > prefix.size() + 5 && name.starts_with(prefix)) {
+        const std::string name = socket.stem().string();
+        if (name.size() > prefix.size() && name.starts_with(prefix)) {
             services.push_back(std::make_shared<SocketService>(socket));
         }
     }
