@@ -1,7 +1,8 @@
 // The FIPS 180-1 compression in portable C++. The schedule runs in a 16-word
 // ring, so in the PRF loop, where most block words are fixed padding, the
-// compiler can fold those words away once the rounds are unrolled. Several
-// independent blocks can go through the rounds side by side, round by round.
+// compiler can fold those words away once the rounds are unrolled. The rounds
+// are written for several independent blocks side by side, but only one lane
+// is used: see iteratePair.
 #include <bit>
 #include <cstddef>
 
@@ -123,6 +124,8 @@ void iterate(const HmacStates& key, State& u, State& acc, std::uint32_t rounds) 
     qwsec::SecureWipe(accLanes);
 }
 
+// One chain after the other: two interleaved scalar chains spill registers and
+// were measured slower than this.
 void iteratePair(const HmacStates& key, std::array<State, 2>& u, std::array<State, 2>& acc, std::uint32_t rounds) {
     iterate(key, u[0], acc[0], rounds);
     iterate(key, u[1], acc[1], rounds);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "security/SecureWipe.h"
+#include "security/Sha1Padding.h"
 
 #define QW_SHA_TARGET __attribute__((target("sha,sse4.1")))
 #define QW_SHA_INLINE __attribute__((target("sha,sse4.1"), always_inline)) inline
@@ -129,7 +130,7 @@ QW_SHA_INLINE void iterateLanes(const HmacStates& key, std::span<State, L> u,
     const Lanes outer = toLanes(key.outer);
     const __m128i marker = topFirst(0, 0x80000000u, 0, 0);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i bitLength = topFirst(0, 0, 0, (64 + 20) * 8);
+    const __m128i bitLength = topFirst(0, 0, 0, kDigestAfterKeyBlockBits);
     Lanes uLanes[L];
     Lanes accLanes[L];
     for (std::size_t l = 0; l < L; ++l) {
