@@ -2,6 +2,7 @@
 // conversion, the passphrase block function (with few iterations, to keep the
 // fuzzer fast), the pre-shared key checks and the WEP key conversion, which must
 // never write past its 14-byte key material.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
