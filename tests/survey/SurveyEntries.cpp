@@ -78,7 +78,10 @@ Bytes wpaElement(std::uint8_t group, std::initializer_list<std::uint8_t> pairwis
     for (auto type : auth) {
         suite(type);
     }
-    Bytes element{std::byte{221}, static_cast<std::byte>(data.size())};
+    Bytes element;
+    element.reserve(2 + data.size());
+    element.push_back(std::byte{221});
+    element.push_back(static_cast<std::byte>(data.size()));
     element.insert(element.end(), data.begin(), data.end());
     return element;
 }
