@@ -7,7 +7,7 @@
 #include "adapter/RecordIo.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Sleeper.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 #include <array>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "adapter/RecordIo.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Alert.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 #include <array>
 

@@ -9,7 +9,7 @@
 #include "platform/seams/Alert.h"
 #include "security/SecretText.h"
 #include "security/SecureWipe.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace {
 constexpr std::string_view kLogName = "Tevaro7100Controller";

@@ -6,7 +6,7 @@
 #include "adapter/QW7100Access.h"
 #include "adapter/RecordIo.h"
 #include "platform/seams/Assertion.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

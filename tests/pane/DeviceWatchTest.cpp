@@ -7,7 +7,7 @@
 #include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Sleeper.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 #include <gtest/gtest.h>
 #include <optional>

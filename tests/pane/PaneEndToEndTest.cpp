@@ -7,7 +7,7 @@
 #include "platform/seams/Assertion.h"
 #include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -260,8 +260,9 @@ void PaneEndToEndTest::linkPageShowsTheConnectedNetwork() {
     QFETCH(QString, bssidText);
     QFETCH(QString, channel);
     fixture->pane().awakeContents();
+    QCOMPARE(bssid.size(), qsizetype{6});
     std::array<UCHAR, 6> mac{};
-    std::copy(bssid.begin(), bssid.end(), mac.begin());
+    std::copy_n(bssid.begin(), mac.size(), mac.begin());
     fixture->join(mac);
     QVERIFY(fixture->card().associated());
 

@@ -5,7 +5,7 @@
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "platform/log/Log.h"
 #include "shell/Tevaro7100Controller.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 #include <QTableView>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "adapter/QW7100Access.h"
 #include "platform/seams/Alert.h"
 #include "platform/seams/Sleeper.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 #include <gtest/gtest.h>
 #include <optional>

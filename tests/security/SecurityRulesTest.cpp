@@ -15,7 +15,7 @@
 
 #include "platform/toolkit/ScriptedResponder.h"
 #include "security/SecurityRules.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "pages/survey/ConnectionApplier.h"
 #include "pages/survey/KeyBlocks.h"
 #include "pages/survey/TaskQueue.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 using namespace surveytest;
 using ::testing::ElementsAre;

@@ -4,7 +4,7 @@
 
 #include "pages/survey/TaskQueue.h"
 #include "platform/log/Log.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace surveytest {
 

@@ -15,7 +15,7 @@
 #include "adapter/Oids.h"
 #include "emulator/PskKey.h"
 #include "platform/log/Log.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 using namespace surveytest;
 

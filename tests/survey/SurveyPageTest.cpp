@@ -17,7 +17,7 @@
 #include "pages/survey/ProfileData.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/PaneTimer.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 using namespace surveytest;
 

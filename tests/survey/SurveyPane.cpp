@@ -10,7 +10,7 @@
 
 #include "pages/survey/AccessPointTableModel.h"
 #include "platform/toolkit/Sheets.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace surveytest {
 

@@ -6,7 +6,7 @@
 #include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Assertion.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace {
 

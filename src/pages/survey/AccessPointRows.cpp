@@ -6,7 +6,7 @@
 #include "pages/survey/SurveyLog.h"
 #include "pages/survey/WpaElement.h"
 #include "platform/log/Log.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 // The row lines carry their texts; a normal build builds none of them.
 #define ROW_LINE(...) QW_DEBUG_LINE(qwlog::Kind::Info, kSurveyLogName, __VA_ARGS__)

@@ -11,7 +11,7 @@
 #include "pages/survey/SurveyLog.h"
 #include "pages/survey/TaskQueue.h"
 #include "platform/log/Log.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/toolkit/Outlets.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "platform/toolkit/Sheets.h"
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 #include "ui_SiteSurveyPage.h"
 
 namespace {

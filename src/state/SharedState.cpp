@@ -1,4 +1,4 @@
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 #include "adapter/RecordIo.h"
 

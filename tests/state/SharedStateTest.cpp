@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/state/SharedState.h"
+#include "state/SharedState.h"
 
 namespace {
 
