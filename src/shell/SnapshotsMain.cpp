@@ -3,6 +3,7 @@
 // prints where each one is.
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "platform/iokit/SocketServices.h"
+#include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/ScanWait.h"
 #include "shell/PaneSnapshots.h"
 #include "shell/Tevaro7100PreferencePane.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    toolkit::installApplicationNames();
     const QStringList args = QApplication::arguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: tevaro7100-snapshots <folder>\n");

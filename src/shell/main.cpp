@@ -3,6 +3,7 @@
 // start-up never keeps the window from appearing.
 #include "platform/iokit/SocketServices.h"
 #include "platform/toolkit/Alerts.h"
+#include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/ScanWait.h"
 #include "shell/Tevaro7100PreferencePane.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    toolkit::installApplicationNames();
     // The card's driver runs in a process of its own and is reached over the
     // registry folder's sockets.
     iokit::installSocketServiceSource();

@@ -4,7 +4,9 @@
 #include "platform/seams/Alert.h"
 #include "platform/seams/Assertion.h"
 #include "platform/seams/Sleeper.h"
+#include "platform/toolkit/Alerts.h"
 #include "platform/toolkit/ModalGuard.h"
+#include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "platform/toolkit/ScanWait.h"
 #include "platform/toolkit/ScriptedResponder.h"
@@ -12,7 +14,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +37,8 @@ private slots:
     void responderRecordsWaitsWithoutWaiting();
     void aGoneResponderHandsBackWhatAnsweredBefore();
     void assertionReportReturnsToTheCaller();
+    void alertIsTitledWithTheDisplayNameAndCentredOnThePane();
+    void settingsLiveInTheUsersConfigurationFolder();
 };
 
 void ToolkitTest::timerTicksWhenNothingModalRuns() {
@@ -171,6 +179,42 @@ void ToolkitTest::assertionReportReturnsToTheCaller() {
                                   "Invalid parameter not satisfying: FALSE"});
     seams::setAssertionObserverForTests({});
     QCOMPARE(reports.size(), std::size_t{1}); // still running: it never aborts
+}
+
+void ToolkitTest::alertIsTitledWithTheDisplayNameAndCentredOnThePane() {
+    QWidget pane;
+    pane.setGeometry(200, 150, 800, 500);
+    pane.show();
+    toolkit::setMainWindow(&pane);
+    QString title;
+    QWidget* parent = nullptr;
+    QPoint centre;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        title = box->windowTitle();
+        parent = box->parentWidget();
+        centre = box->geometry().center();
+        box->accept();
+    });
+    toolkit::MessageBoxAlertPresenter().runModal({"No seleted item", "Please select an item to connect to."});
+    toolkit::setMainWindow(nullptr);
+
+    QCOMPARE(title, QStringLiteral("Tevaro 7100 Wireless")); // not the program file's name
+    QCOMPARE(parent, &pane);
+    QVERIFY2((centre - pane.geometry().center()).manhattanLength() < 40,
+             qPrintable(QStringLiteral("alert centred at %1,%2").arg(centre.x()).arg(centre.y())));
+}
+
+void ToolkitTest::settingsLiveInTheUsersConfigurationFolder() {
+    QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    {
+        auto settings = toolkit::paneSettings();
+        settings->setValue(QStringLiteral("Pane/page"), 2);
+    }
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("Tevaro/tevaro7100.conf"))));
+    QCOMPARE(toolkit::paneSettings()->value(QStringLiteral("Pane/page")).toInt(), 2);
 }
 
 QTEST_MAIN(ToolkitTest)

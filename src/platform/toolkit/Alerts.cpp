@@ -3,7 +3,9 @@
 #include <QMessageBox>
 
 #include "platform/toolkit/ModalGuard.h"
+#include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/ScriptedResponder.h"
+#include "platform/toolkit/Sheets.h"
 
 namespace toolkit {
 
@@ -13,7 +15,10 @@ void MessageBoxAlertPresenter::runModal(const seams::AlertText& alert) {
         return;
     }
     ModalGuard guard;
-    QMessageBox box(QMessageBox::Warning, QString(), QString::fromUtf8(alert.message), QMessageBox::Ok);
+    // Titled with the application's name, not the program file's, and centred
+    // on the pane's window rather than wherever the desktop puts a stray window.
+    QMessageBox box(QMessageBox::Warning, displayName(), QString::fromUtf8(alert.message), QMessageBox::Ok,
+                    mainWindow());
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(QString::fromUtf8(alert.informative));
     box.setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,7 @@
 #pragma once
 // Shows the plain layers' alerts as warning message boxes with one "OK" button,
-// run application-modal.
+// run application-modal, titled with the application's display name and centred
+// on the main window.
 #include "platform/seams/Alert.h"
 
 namespace toolkit {

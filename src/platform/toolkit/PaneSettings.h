@@ -1,0 +1,33 @@
+#pragma once
+// Who the pane is to the desktop, and where it keeps what it remembers between
+// launches (window geometry, the page shown, how lists are sorted and viewed).
+// Every page reads and writes through paneSettings(), so all of it lands in one
+// file in the user's configuration folder:
+//   $XDG_CONFIG_HOME (or ~/.config) / Tevaro / tevaro7100.conf
+// Keys are grouped by the widget they belong to: "Pane/..." for the window,
+// "SiteSurvey/..." for the survey page, and so on, one group per page.
+// Nothing secret is ever written there: keys and profiles live in their own files.
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+namespace toolkit {
+
+inline constexpr const char* kOrganisationName = "Tevaro";
+inline constexpr const char* kApplicationName = "tevaro7100";
+// The name people see: window titles, alert titles.
+inline constexpr const char* kDisplayName = "Tevaro 7100 Wireless";
+
+QString displayName();
+
+// Names the running application (organisation, application, display name) so
+// that the desktop and every alert show the display name, not the program file.
+void installApplicationNames();
+
+// The pane's settings file, in the user scope of the configuration folder.
+// Tests point the folder elsewhere with QSettings::setPath(QSettings::NativeFormat,
+// QSettings::UserScope, folder) before opening it.
+std::unique_ptr<QSettings> paneSettings();
+
+}  // namespace toolkit
