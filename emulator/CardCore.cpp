@@ -9,10 +9,18 @@ namespace emu {
 namespace {
 constexpr int kRssiJitterDbm = 3;
 constexpr LONG kOwnCellRssiDbm = -45;
+
+// An environment that describes the card changes the card; one that does not leaves it.
+void takeIdentity(Hardware& hardware, const Environment& environment) {
+    if (environment.card) {
+        hardware.identity = *environment.card;
+    }
+}
 }  // namespace
 
 CardCore::CardCore(Environment environment, std::uint64_t seed)
     : environment_(std::move(environment)), random_(seed) {
+    takeIdentity(hardware_, environment_);
     resetDriver();
 }
 
@@ -98,6 +106,7 @@ void CardCore::corruptNextList(ListFault fault, std::size_t entryInChunk) {
 void CardCore::loadEnvironment(Environment environment) {
     std::lock_guard lock(mutex_);
     environment_ = std::move(environment);
+    takeIdentity(hardware_, environment_);
     dropLink();
     scan();
 }

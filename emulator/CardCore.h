@@ -25,6 +25,7 @@ struct Hardware {
     bool radioSwitchOn = true;  // HwRadioStatus
     bool eepromError = false;   // SystemErrorBitmap bit 0
     bool supports5GHz = true;
+    CardIdentity identity;      // MAC address and EEPROM version
 };
 
 class CardCore final {

@@ -18,8 +18,6 @@ using iokit::kIOReturnNoSpace;
 using iokit::kIOReturnSuccess;
 using iokit::kIOReturnUnsupported;
 
-constexpr MacAddress kCardMacAddress{0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0xFE};
-constexpr std::array<UCHAR, 4> kEepromVersion{0x00, 0x00, 0x01, 0x05};
 constexpr std::uint32_t kDriverScalarMethod = 1;
 constexpr ULONG kMaxRtsThreshold = 2347;
 constexpr ULONG kMaxFragmentationThreshold = 2346;
@@ -155,7 +153,7 @@ kern_return_t CardCore::query(ULONG oid, std::span<std::byte> output, std::uint3
     case OID_GEN_MEDIA_CONNECT_STATUS:
         return answer(output, written, static_cast<ULONG>(link_ ? NdisMediaStateConnected : NdisMediaStateDisconnected));
     case OID_802_3_CURRENT_ADDRESS:
-        return answer(output, written, kCardMacAddress);
+        return answer(output, written, hardware_.identity.mac);
     case OID_802_11_BSSID:
         if (!link_) {
             return kIOReturnError;  // no access point to name
@@ -224,7 +222,7 @@ kern_return_t CardCore::query(ULONG oid, std::span<std::byte> output, std::uint3
     case OID_PRIV_TX_POWER:
         return answer(output, written, station_.txPowerPercent);
     case OID_PRIV_EEPROM_VERSION:
-        return answer(output, written, kEepromVersion);
+        return answer(output, written, hardware_.identity.eepromVersion);
     default:
         return kIOReturnUnsupported;  // unknown, or set-only
     }

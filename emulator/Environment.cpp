@@ -217,6 +217,30 @@ Network parseNetwork(const json& node, const std::string& where) {
     return network;
 }
 
+// "card": { "mac": "02-00-5E-AA-BB-CC", "eepromVersion": "00000210" }; a key
+// left out keeps the card's usual value.
+CardIdentity parseCard(const json& node, const std::string& where) {
+    if (!node.is_object()) {
+        fail(where, "\"card\" must be an object");
+    }
+    CardIdentity card;
+    if (node.contains("mac")) {
+        auto mac = parseHex(node.at("mac").get<std::string>());
+        if (!mac || mac->size() != card.mac.size()) {
+            fail(where, "mac must be six hexadecimal bytes");
+        }
+        std::copy(mac->begin(), mac->end(), card.mac.begin());
+    }
+    if (node.contains("eepromVersion")) {
+        auto version = parseHex(node.at("eepromVersion").get<std::string>());
+        if (!version || version->size() != card.eepromVersion.size()) {
+            fail(where, "eepromVersion must be four hexadecimal bytes");
+        }
+        std::copy(version->begin(), version->end(), card.eepromVersion.begin());
+    }
+    return card;
+}
+
 }  // namespace
 
 std::vector<UCHAR> defaultRates(bool fiveGHz) {
@@ -245,6 +269,9 @@ Environment parseEnvironment(const std::string& text, const std::string& name) {
                 }
             }
             environment.networks.push_back(std::move(network));
+        }
+        if (root.contains("card")) {
+            environment.card = parseCard(root.at("card"), name + ": card");
         }
     } catch (const json::exception& error) {
         fail(name, error.what());

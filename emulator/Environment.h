@@ -61,9 +61,17 @@ inline bool isCckRate(UCHAR rate) { return rate == 2 || rate == 4 || rate == 11 
 // 802.11b's and 802.11g's on 2.4 GHz.
 std::vector<UCHAR> defaultRates(bool fiveGHz);
 
+// The card's own facts, as its EEPROM holds them.
+struct CardIdentity {
+    MacAddress mac{0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0xFE};
+    std::array<UCHAR, 4> eepromVersion{0x00, 0x00, 0x01, 0x05};  // in the order the driver hands them out
+};
+
 struct Environment {
     std::string name;
     std::vector<Network> networks;
+    // The file's "card" object; without one the card stays as it is.
+    std::optional<CardIdentity> card;
 };
 
 // Thrown by loadEnvironment for a file that is missing, not JSON, or describes

@@ -71,6 +71,28 @@ TEST(CardAnswers, FixedFactsOfTheCard) {
     EXPECT_EQ(config.SystemErrorBitmap, 0U);
 }
 
+// The card's address and EEPROM version come from the environment's "card"
+// object; loading an environment without one leaves the card as it is.
+TEST(CardAnswers, EnvironmentsCardObjectSetsAddressAndEepromVersion) {
+    emu::EmulatedCard card(emu::parseEnvironment(
+        R"({"networks":[],"card":{"mac":"02-00-5E-AA-BB-CC","eepromVersion":"0A0B0210"}})", "card"));
+    card.plugIn();
+    const emu::MacAddress mac{0x02, 0x00, 0x5E, 0xAA, 0xBB, 0xCC};
+    const std::array<UCHAR, 4> version{0x0A, 0x0B, 0x02, 0x10};
+    EXPECT_EQ(queryRecord<emu::MacAddress>(OID_802_3_CURRENT_ADDRESS), mac);
+    EXPECT_EQ((queryRecord<std::array<UCHAR, 4>>(OID_PRIV_EEPROM_VERSION)), version);
+
+    card.loadEnvironment(demo());
+    card.pull();
+    card.plugIn();
+    EXPECT_EQ(queryRecord<emu::MacAddress>(OID_802_3_CURRENT_ADDRESS), mac);
+    EXPECT_EQ((queryRecord<std::array<UCHAR, 4>>(OID_PRIV_EEPROM_VERSION)), version);
+
+    card.loadEnvironment(emu::parseEnvironment(R"({"networks":[],"card":{"mac":"02-00-5E-00-00-01"}})", "other"));
+    EXPECT_EQ(queryRecord<emu::MacAddress>(OID_802_3_CURRENT_ADDRESS),
+              (emu::MacAddress{0x02, 0x00, 0x5E, 0x00, 0x00, 0x01}));
+}
+
 TEST(CardAnswers, NetworkTypesListFiveGHzOnlyWhenTheCardHasIt) {
     emu::EmulatedCard card(demo());
     card.plugIn();

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <spawn.h>
@@ -150,6 +151,12 @@ TEST_F(Daemon, ScansListsJoinsAndSeesTheCardPulledAndPutBack) {
     EXPECT_EQ(control("radio off").substr(0, 2), "ok");
     EXPECT_EQ(queryRecord<QW_802_11_STA_CONFIG>(OID_PRIV_STA_CONFIG).HwRadioStatus, 0U);
     EXPECT_EQ(control("load nowhere").substr(0, 6), "error:");
+
+    const auto withCard = registry.folder() / "with-card.json";
+    std::ofstream(withCard) << R"({"networks":[],"card":{"mac":"02-00-5E-AA-BB-CC","eepromVersion":"00000210"}})";
+    EXPECT_EQ(control("load " + withCard.string()).substr(0, 2), "ok");
+    EXPECT_EQ((queryRecord<std::array<UCHAR, 6>>(OID_802_3_CURRENT_ADDRESS)),
+              (std::array<UCHAR, 6>{0x02, 0x00, 0x5E, 0xAA, 0xBB, 0xCC}));
 }
 
 TEST_F(Daemon, SecondDaemonOnTheSameFolderIsRefusedAndTheFirstKeepsServing) {

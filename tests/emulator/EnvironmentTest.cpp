@@ -40,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadEnvironment{"SameBssidTwice",
                        R"({"networks":[{"ssid":"a","bssid":"02-00-00-00-00-01","channel":1},)"
                        R"({"ssid":"b","bssid":"02:00:00:00:00:01","channel":6}]})"},
-        BadEnvironment{"WrongType", R"({"networks":[{"ssid":5,"bssid":"02-00-00-00-00-01","channel":1}]})"}),
+        BadEnvironment{"WrongType", R"({"networks":[{"ssid":5,"bssid":"02-00-00-00-00-01","channel":1}]})"},
+        BadEnvironment{"CardNotAnObject", R"({"networks":[],"card":"02-00-5E-AA-BB-CC"})"},
+        BadEnvironment{"CardMacOfFiveBytes", R"({"networks":[],"card":{"mac":"02-00-5E-AA-BB"}})"},
+        BadEnvironment{"CardEepromOfThreeBytes", R"({"networks":[],"card":{"eepromVersion":"000102"}})"},
+        BadEnvironment{"CardEepromNotHex", R"({"networks":[],"card":{"eepromVersion":"0000021G"}})"}),
     badEnvironmentName);
 
 TEST(Loader, ShippedEnvironmentsLoadAndMissingFilesAreErrors) {
@@ -48,6 +52,20 @@ TEST(Loader, ShippedEnvironmentsLoadAndMissingFilesAreErrors) {
         EXPECT_NO_THROW(emu::loadEnvironment(emu::resolveEnvironment(name))) << name;
     }
     EXPECT_THROW(emu::loadEnvironment(emu::environmentsDir() / "missing.json"), emu::EnvironmentError);
+}
+
+TEST(Loader, CardObjectSetsTheCardsOwnFactsAndKeysLeftOutKeepTheirUsualValues) {
+    const auto both = emu::parseEnvironment(
+        R"({"networks":[],"card":{"mac":"02-00-5E-AA-BB-CC","eepromVersion":"00000210"}})", "test");
+    ASSERT_TRUE(both.card.has_value());
+    EXPECT_EQ(both.card->mac, (emu::MacAddress{0x02, 0x00, 0x5E, 0xAA, 0xBB, 0xCC}));
+    EXPECT_EQ(both.card->eepromVersion, (std::array<UCHAR, 4>{0x00, 0x00, 0x02, 0x10}));
+
+    const auto macOnly = emu::parseEnvironment(R"({"networks":[],"card":{"mac":"02:00:5E:AA:BB:CD"}})", "test");
+    ASSERT_TRUE(macOnly.card.has_value());
+    EXPECT_EQ(macOnly.card->eepromVersion, emu::CardIdentity{}.eepromVersion);
+
+    EXPECT_FALSE(emu::parseEnvironment(R"({"networks":[]})", "test").card.has_value());
 }
 
 }  // namespace
