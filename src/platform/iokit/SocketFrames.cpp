@@ -68,4 +68,37 @@ std::optional<AnswerHeader> decodeAnswerHeader(std::span<const std::byte> bytes,
     return header;
 }
 
+void RequestFrameReader::append(std::span<const std::byte> bytes) {
+    if (malformed_) {
+        return;
+    }
+    // Frames already handed out are dropped first, so their spans die here.
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed_));
+    consumed_ = 0;
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+}
+
+std::variant<RequestFrameReader::Frame, RequestFrameReader::Wait> RequestFrameReader::next() {
+    if (malformed_) {
+        return Wait::Malformed;
+    }
+    const auto rest = std::span<const std::byte>(pending_).subspan(consumed_);
+    if (rest.size() < kRequestHeaderBytes) {
+        return Wait::NeedMore;
+    }
+    auto header = decodeRequestHeader(rest);
+    if (!header) {
+        malformed_ = true;
+        pending_.clear();
+        consumed_ = 0;
+        return Wait::Malformed;
+    }
+    const std::size_t frameBytes = kRequestHeaderBytes + header->inputLength;
+    if (rest.size() < frameBytes) {
+        return Wait::NeedMore;
+    }
+    consumed_ += frameBytes;
+    return Frame{*header, rest.subspan(kRequestHeaderBytes, header->inputLength)};
+}
+
 }  // namespace iokit

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "platform/iokit/IOKit.h"
@@ -46,5 +47,28 @@ std::vector<std::byte> encodeAnswer(kern_return_t result, std::span<const std::b
 std::optional<RequestHeader> decodeRequestHeader(std::span<const std::byte> bytes);
 // An answer header whose size fits `capacity`; none otherwise.
 std::optional<AnswerHeader> decodeAnswerHeader(std::span<const std::byte> bytes, std::uint32_t capacity);
+
+// Splits the bytes a connection receives into whole request frames. It never
+// holds more than one frame and one read beyond it, whatever the peer sends.
+class RequestFrameReader final {
+public:
+    struct Frame {
+        RequestHeader header;
+        std::span<const std::byte> input;  // valid until the next append()
+    };
+    enum class Wait { NeedMore, Malformed };
+
+    void append(std::span<const std::byte> bytes);
+    // The next whole frame; NeedMore when it has not all arrived, Malformed when
+    // the stream broke a rule (it stays broken).
+    std::variant<Frame, Wait> next();
+    // Bytes of a frame that has not arrived whole.
+    bool midFrame() const { return pending_.size() > consumed_; }
+
+private:
+    std::vector<std::byte> pending_;
+    std::size_t consumed_ = 0;
+    bool malformed_ = false;
+};
 
 }  // namespace iokit

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
+#include <variant>
 #include <vector>
 
 #include "platform/iokit/RegistryFolder.h"
@@ -15,15 +17,33 @@
 namespace iokit {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kReadChunk = 16384;
 
 struct Connection {
     UnixSocket socket;
     std::unique_ptr<UserClient> client;
     kern_return_t openResult = kIOReturnSuccess;
-    std::vector<std::byte> pending;
-    bool closing = false;
+    RequestFrameReader frames;
+    Clock::time_point since;  // accepted, or its last frame completed
 };
+
+// Writes all of `bytes` without waiting; false when the peer's side is full
+// (it does not read its answers) or gone.
+bool sendNow(int fd, std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(sent));
+        } else if (sent < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Answers one whole frame; false when the connection must be closed.
 bool answerFrame(Connection& connection, const RequestHeader& header, std::span<const std::byte> input) {
@@ -40,12 +60,11 @@ bool answerFrame(Connection& connection, const RequestHeader& header, std::span<
         result = connection.client->callStructureMethod(header.selector, input, output, written);
         written = std::min(written, header.capacity);
     }
-    const auto answer = encodeAnswer(result, std::span(output).first(written));
-    const Deadline deadline = std::chrono::steady_clock::now() + SocketServiceHost::kAnswerTimeout;
-    return sendAll(connection.socket.fd(), answer, deadline) == IoResult::Ok;
+    return sendNow(connection.socket.fd(), encodeAnswer(result, std::span(output).first(written)));
 }
 
-// Reads what has arrived and answers every whole frame in it.
+// Reads what has arrived and answers every whole frame in it; false when the
+// connection must be closed.
 bool serveReadable(Connection& connection) {
     std::array<std::byte, kReadChunk> chunk{};
     const ssize_t got = ::recv(connection.socket.fd(), chunk.data(), chunk.size(), MSG_DONTWAIT);
@@ -53,35 +72,26 @@ bool serveReadable(Connection& connection) {
         return false;
     }
     if (got > 0) {
-        connection.pending.insert(connection.pending.end(), chunk.begin(), chunk.begin() + got);
+        connection.frames.append(std::span(chunk).first(static_cast<std::size_t>(got)));
     }
-    std::size_t consumed = 0;
     for (;;) {
-        const auto rest = std::span<const std::byte>(connection.pending).subspan(consumed);
-        if (rest.size() < kRequestHeaderBytes) {
-            break;
+        auto next = connection.frames.next();
+        if (auto* wait = std::get_if<RequestFrameReader::Wait>(&next)) {
+            return *wait == RequestFrameReader::Wait::NeedMore;
         }
-        auto header = decodeRequestHeader(rest);
-        if (!header) {
-            return false;  // malformed: this connection only
-        }
-        const std::size_t frameBytes = kRequestHeaderBytes + header->inputLength;
-        if (rest.size() < frameBytes) {
-            break;
-        }
-        if (!answerFrame(connection, *header, rest.subspan(kRequestHeaderBytes, header->inputLength))) {
+        const auto& frame = std::get<RequestFrameReader::Frame>(next);
+        if (!answerFrame(connection, frame.header, frame.input)) {
             return false;
         }
-        consumed += frameBytes;
+        connection.since = Clock::now();
     }
-    connection.pending.erase(connection.pending.begin(), connection.pending.begin() + static_cast<long>(consumed));
-    return true;
 }
 
 }  // namespace
 
-SocketServiceHost::SocketServiceHost(std::filesystem::path socket, std::shared_ptr<DriverService> service)
-    : socket_(std::move(socket)), service_(std::move(service)) {
+SocketServiceHost::SocketServiceHost(std::filesystem::path socket, std::shared_ptr<DriverService> service,
+                                     std::chrono::milliseconds frameTimeout)
+    : socket_(std::move(socket)), service_(std::move(service)), frameTimeout_(frameTimeout) {
     // A socket of ours left by a daemon that died is stale; one a live daemon
     // serves, or anything else, is not ours to remove.
     if (checkServiceSocket(socket_, ::geteuid()) == PathCheck::Ok && !someoneListens(socket_)) {
@@ -120,11 +130,22 @@ void SocketServiceHost::serve() {
     const uid_t self = ::geteuid();
     std::vector<Connection> connections;
     for (;;) {
+        // Connections that completed no frame in time go first: they hold slots
+        // that others may be waiting for.
+        const auto now = Clock::now();
+        std::erase_if(connections, [&](const Connection& connection) { return now - connection.since >= frameTimeout_; });
+        auto wakeAt = Clock::time_point::max();
         std::vector<pollfd> watched{{wakeRead_.fd(), POLLIN, 0}, {listener_.fd(), POLLIN, 0}};
         for (const auto& connection : connections) {
             watched.push_back({connection.socket.fd(), POLLIN, 0});
+            wakeAt = std::min(wakeAt, connection.since + frameTimeout_);
         }
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        int timeoutMs = -1;
+        if (!connections.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+            timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
+        }
+        if (::poll(watched.data(), watched.size(), timeoutMs) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -135,31 +156,30 @@ void SocketServiceHost::serve() {
         }
         for (std::size_t i = 0; i < connections.size(); ++i) {
             if (watched[i + 2].revents != 0 && !serveReadable(connections[i])) {
-                connections[i].closing = true;
+                connections[i].socket.close();
             }
         }
-        std::erase_if(connections, [](const Connection& connection) { return connection.closing; });
-        if (watched[1].revents != 0) {
-            for (;;) {
-                UnixSocket accepted(::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-                if (!accepted.valid()) {
-                    break;
-                }
-                if (peerUid(accepted.fd()) != self || connections.size() >= kMaxConnections) {
-                    continue;  // closed as it goes out of scope
-                }
-                Connection connection;
-                connection.socket = std::move(accepted);
-                connection.openResult = service_->open(0, connection.client);
-                if (connection.openResult == kIOReturnSuccess && !connection.client) {
-                    connection.openResult = kIOReturnError;
-                }
-                // A client sends its first request right after connecting: it is
-                // often here already, and answering it now saves a wake-up.
-                if (serveReadable(connection)) {
-                    connections.push_back(std::move(connection));
-                }
-            }
+        std::erase_if(connections, [](const Connection& connection) { return !connection.socket.valid(); });
+        if (watched[1].revents == 0) {
+            continue;
+        }
+        // One connection per round: a burst of connections waits its turn behind
+        // the requests already here instead of starving them.
+        UnixSocket accepted(::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!accepted.valid() || peerUid(accepted.fd()) != self || connections.size() >= kMaxConnections) {
+            continue;  // closed as it goes out of scope
+        }
+        Connection connection;
+        connection.socket = std::move(accepted);
+        connection.since = Clock::now();
+        connection.openResult = service_->open(0, connection.client);
+        if (connection.openResult == kIOReturnSuccess && !connection.client) {
+            connection.openResult = kIOReturnError;
+        }
+        // A client sends its first request right after connecting: it is often
+        // here already, and answering it now saves a wake-up.
+        if (serveReadable(connection)) {
+            connections.push_back(std::move(connection));
         }
     }
 }

@@ -14,9 +14,7 @@ namespace {
 
 std::atomic<long long> callTimeoutMs{kDefaultSocketCallTimeout.count()};
 
-Deadline deadlineFromNow() {
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(callTimeoutMs.load());
-}
+Deadline deadlineFrom(Deadline start) { return start + std::chrono::milliseconds(callTimeoutMs.load()); }
 
 // A folder's time stamp moves only once per clock tick of the file system, so
 // an entry added in the same tick as the listing leaves the stamp as it was.
@@ -37,7 +35,7 @@ kern_return_t resultOf(IoResult io) {
 
 class SocketUserClient final : public UserClient {
 public:
-    explicit SocketUserClient(UnixSocket socket) : socket_(std::move(socket)) {}
+    SocketUserClient(UnixSocket socket, Deadline deadline) : socket_(std::move(socket)), deadline_(deadline) {}
 
     kern_return_t callStructureMethod(std::uint32_t selector, std::span<const std::byte> input,
                                       std::span<std::byte> output, std::uint32_t& written) override {
@@ -55,7 +53,7 @@ public:
             return kIOReturnNoDevice;
         }
         const auto request = encodeRequest(CallKind::Scalar, selector, {}, 0);
-        if (auto sent = sendAll(socket_.fd(), request, deadlineFromNow()); sent != IoResult::Ok) {
+        if (auto sent = sendAll(socket_.fd(), request, deadline_); sent != IoResult::Ok) {
             return fail(sent);
         }
         return kIOReturnSuccess;
@@ -67,7 +65,7 @@ private:
         if (!socket_.valid()) {
             return kIOReturnNoDevice;  // an earlier call lost the peer
         }
-        const Deadline deadline = deadlineFromNow();
+        const Deadline deadline = deadline_;
         const auto capacity = static_cast<std::uint32_t>(output.size());
         const auto request = encodeRequest(CallKind::Structure, selector, input, capacity);
         if (auto sent = sendAll(socket_.fd(), request, deadline); sent != IoResult::Ok) {
@@ -96,6 +94,7 @@ private:
     }
 
     UnixSocket socket_;
+    Deadline deadline_;
 };
 
 }  // namespace
@@ -104,19 +103,31 @@ void setSocketCallTimeout(std::chrono::milliseconds timeout) { callTimeoutMs = t
 
 std::chrono::milliseconds socketCallTimeout() { return std::chrono::milliseconds(callTimeoutMs.load()); }
 
+std::unique_ptr<UserClient> makeSocketUserClient(UnixSocket socket, Deadline start) {
+    return std::make_unique<SocketUserClient>(std::move(socket), deadlineFrom(start));
+}
+
+SocketService::SocketService(std::filesystem::path socket, UnixSocket connected)
+    : socket_(std::move(socket)), connected_(std::move(connected)), connectedAt_(std::chrono::steady_clock::now()) {}
+
 kern_return_t SocketService::open(std::uint32_t /*connectionType*/, std::unique_ptr<UserClient>& client) {
     const uid_t self = ::geteuid();
     if (checkServiceSocket(socket_, self) != PathCheck::Ok) {
         return kIOReturnNotPermitted;
     }
-    UnixSocket socket = connectUnix(socket_);
+    Deadline start = connectedAt_;
+    UnixSocket socket = std::move(connected_);
+    if (!socket.valid()) {
+        start = std::chrono::steady_clock::now();
+        socket = connectUnix(socket_);
+    }
     if (!socket.valid()) {
         return kIOReturnNoDevice;
     }
     if (peerUid(socket.fd()) != self) {
         return kIOReturnNotPermitted;
     }
-    client = std::make_unique<SocketUserClient>(std::move(socket));
+    client = makeSocketUserClient(std::move(socket), start);
     return kIOReturnSuccess;
 }
 
@@ -145,8 +156,16 @@ std::vector<std::shared_ptr<DriverService>> SocketServiceSource::servicesOf(std:
     const std::string prefix = std::string(className) + "@";
     for (const auto& socket : listedSockets_) {
         const std::string name = socket.stem().string();
-        if (name.size() > prefix.size() && name.starts_with(prefix)) {
-            services.push_back(std::make_shared<SocketService>(socket));
+        if (name.size() <= prefix.size() || !name.starts_with(prefix) ||
+            checkServiceSocket(socket, ::geteuid()) != PathCheck::Ok) {
+            continue;
+        }
+        // The connection that proves the host alive is the one the request
+        // then uses. A host too busy to take it is alive all the same.
+        bool busy = false;
+        UnixSocket connected = connectUnix(socket, &busy);
+        if (connected.valid() || busy) {
+            services.push_back(std::make_shared<SocketService>(socket, std::move(connected)));
         }
     }
     return services;

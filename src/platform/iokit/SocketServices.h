@@ -1,8 +1,10 @@
 #pragma once
 // Services of other processes, found as sockets in the registry folder. Opening
 // one connects to its socket; each structure or scalar call is one framed
-// request and one framed answer. A peer that dies or stalls makes the call fail
-// within the call timeout; it never hangs.
+// request and one framed answer. A connection serves one request of the
+// access object (its structure call and the one-way call after it), and one
+// deadline covers all of it, the connection included: a peer that dies or
+// stalls makes the request fail within the call timeout; it never hangs.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,12 +15,13 @@
 
 #include "platform/iokit/DriverService.h"
 #include "platform/iokit/RegistryFolder.h"
+#include "platform/iokit/UnixSocket.h"
 
 namespace iokit {
 
 inline constexpr std::chrono::milliseconds kDefaultSocketCallTimeout{1000};
 
-// The longest one call may take, connection included; tests make it short.
+// The longest one request may take, connection included; tests make it short.
 void setSocketCallTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds socketCallTimeout();
 
@@ -27,15 +30,27 @@ std::chrono::milliseconds socketCallTimeout();
 class SocketService final : public DriverService {
 public:
     explicit SocketService(std::filesystem::path socket) : socket_(std::move(socket)) {}
+    // A service whose socket was connected while it was found; the first open
+    // uses that connection.
+    SocketService(std::filesystem::path socket, UnixSocket connected);
     kern_return_t open(std::uint32_t connectionType, std::unique_ptr<UserClient>& client) override;
     const std::filesystem::path& socket() const { return socket_; }
 
 private:
     std::filesystem::path socket_;
+    UnixSocket connected_;
+    Deadline connectedAt_{};
 };
 
+// A user client over a socket already connected to a host; the deadline of
+// its request runs from `start`.
+std::unique_ptr<UserClient> makeSocketUserClient(UnixSocket socket, Deadline start = std::chrono::steady_clock::now());
+
 // Finds "<className>@<instance>.sock" sockets in the registry folder, in name
-// order. A folder that is not private to the user yields nothing.
+// order, that are the user's own and take a connection: a socket left by a
+// host that died (or anything else named like a service) is passed over, so it
+// cannot hide a live one. A folder that is not private to the user yields
+// nothing.
 // The folder's listing is read again only when the folder changed (an entry
 // added or removed) or changed so lately that a change in the same clock tick
 // could hide behind its stamp; every socket is still checked when it is opened.

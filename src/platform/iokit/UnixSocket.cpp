@@ -92,23 +92,26 @@ void UnixSocket::close() {
     }
 }
 
-UnixSocket connectUnix(const std::filesystem::path& path) {
+UnixSocket connectUnix(const std::filesystem::path& path, bool* busy) {
+    if (busy != nullptr) {
+        *busy = false;
+    }
     auto endpoint = endpointOf(path);
-    if (!endpoint || ::connect(endpoint->socket.fd(), endpoint->asSockaddr(), sizeof(endpoint->address)) != 0) {
+    if (!endpoint) {
+        return {};
+    }
+    if (::connect(endpoint->socket.fd(), endpoint->asSockaddr(), sizeof(endpoint->address)) != 0) {
+        if (busy != nullptr) {
+            *busy = errno == EAGAIN;  // alive, only too busy to take one more
+        }
         return {};
     }
     return std::move(endpoint->socket);
 }
 
 bool someoneListens(const std::filesystem::path& path) {
-    auto endpoint = endpointOf(path);
-    if (!endpoint) {
-        return false;
-    }
-    if (::connect(endpoint->socket.fd(), endpoint->asSockaddr(), sizeof(endpoint->address)) == 0) {
-        return true;
-    }
-    return errno == EAGAIN;  // alive, only too busy to take one more
+    bool busy = false;
+    return connectUnix(path, &busy).valid() || busy;
 }
 
 UnixSocket listenUnix(const std::filesystem::path& path) {

@@ -34,8 +34,9 @@ using Deadline = std::chrono::steady_clock::time_point;
 enum class IoResult { Ok, Closed, TimedOut, Failed };
 
 // Connects to the socket at `path` without waiting: an invalid socket when that
-// fails, also when the listener's queue is full. The socket is non-blocking.
-UnixSocket connectUnix(const std::filesystem::path& path);
+// fails, also when the listener's queue is full (then `*busy` is set, when
+// given: someone listens there). The socket is non-blocking.
+UnixSocket connectUnix(const std::filesystem::path& path, bool* busy = nullptr);
 // Whether a live process listens at `path` (a socket left by one that died
 // does not count).
 bool someoneListens(const std::filesystem::path& path);

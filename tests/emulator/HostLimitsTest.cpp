@@ -1,0 +1,134 @@
+// What one client of a registry socket may cost the others: nothing. A client
+// that does not read its answers, connections that sit idle or stop half-way
+// through a frame, a dead host's socket beside the live one, and a request that
+// runs past its one deadline.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <sys/socket.h>
+
+#include "CardRequests.h"
+#include "FakeDriver.h"
+#include "TempRegistry.h"
+#include "platform/iokit/SocketFrames.h"
+#include "platform/iokit/SocketHost.h"
+#include "platform/iokit/SocketServices.h"
+#include "platform/iokit/UnixSocket.h"
+
+namespace {
+
+using namespace emutest;
+using namespace std::chrono_literals;
+
+// Waits (up to `limit`) until the host closes `socket`, reading and dropping
+// whatever it still sends.
+bool closedByHost(const iokit::UnixSocket& socket, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::array<std::byte, 65536> sink{};
+    for (;;) {
+        const auto got = iokit::receiveAll(socket.fd(), std::span(sink).first(1), deadline);
+        if (got == iokit::IoResult::Closed) {
+            return true;
+        }
+        if (got != iokit::IoResult::Ok) {
+            return false;
+        }
+        [[maybe_unused]] const auto drained = ::recv(socket.fd(), sink.data(), sink.size(), MSG_DONTWAIT);
+    }
+}
+
+std::vector<std::byte> statusRequest() {
+    const std::array<std::byte, 4> input{};
+    return iokit::encodeRequest(iokit::CallKind::Structure, OID_GEN_MEDIA_CONNECT_STATUS, input, 4);
+}
+
+class HostLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver->state().answers[OID_GEN_MEDIA_CONNECT_STATUS] = std::vector<std::byte>(4, std::byte{1});
+        driver->state().answers[OID_802_11_BSSID_LIST] = std::vector<std::byte>(iokit::kMaxFrameBody, std::byte{7});
+    }
+
+    TempRegistry registry;
+    std::shared_ptr<testsupport::FakeDriver> driver = std::make_shared<testsupport::FakeDriver>();
+};
+
+TEST_F(HostLimits, ClientThatNeverReadsIsClosedWhileOthersAreServed) {
+    iokit::SocketServiceHost host(registry.socket(), driver);
+    auto greedy = iokit::connectUnix(registry.socket());
+    ASSERT_TRUE(greedy.valid());
+    // Far more answer bytes than any socket buffer holds, none of them read.
+    const std::vector<std::byte> input(iokit::kMaxFrameBody);
+    const auto bigQuery = iokit::encodeRequest(iokit::CallKind::Structure, OID_802_11_BSSID_LIST, input,
+                                               iokit::kMaxFrameBody);
+    for (int i = 0; i < 16; ++i) {
+        if (iokit::sendAll(greedy.fd(), bigQuery, std::chrono::steady_clock::now() + 2s) != iokit::IoResult::Ok) {
+            break;  // the host closed it already
+        }
+    }
+    // The host must not be waiting on the greedy client: this request has the
+    // short call timeout of the test registry.
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+    EXPECT_TRUE(closedByHost(greedy, 5000ms));
+}
+
+TEST_F(HostLimits, IdleAndHalfSentConnectionsAreClosedInTimeAndFreeTheirSlots) {
+    iokit::SocketServiceHost host(registry.socket(), driver, 100ms);
+    std::vector<iokit::UnixSocket> held;
+    for (std::size_t i = 0; i < iokit::SocketServiceHost::kMaxConnections; ++i) {
+        held.push_back(iokit::connectUnix(registry.socket()));
+        ASSERT_TRUE(held.back().valid());
+    }
+    const auto request = statusRequest();
+    ASSERT_EQ(iokit::sendAll(held.back().fd(), std::span(request).first(10), std::chrono::steady_clock::now() + 1s),
+              iokit::IoResult::Ok);
+    for (const auto& socket : held) {
+        EXPECT_TRUE(closedByHost(socket, 5000ms)) << "every idle or half-sent connection is closed";
+    }
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+}
+
+TEST_F(HostLimits, ConnectionsClosedByTheirClientsAreReapedAtOnce) {
+    iokit::SocketServiceHost host(registry.socket(), driver);  // the full second to complete a frame
+    for (int round = 0; round < 3; ++round) {
+        std::vector<iokit::UnixSocket> held;
+        for (std::size_t i = 0; i < iokit::SocketServiceHost::kMaxConnections; ++i) {
+            held.push_back(iokit::connectUnix(registry.socket()));
+        }
+        held.clear();
+        EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok) << "round " << round;
+    }
+}
+
+TEST_F(HostLimits, StaleSocketsNamedLikeTheServiceDoNotHideTheLiveOne) {
+    iokit::SocketServiceHost host(registry.socket("a-live"), driver);
+    ASSERT_TRUE(host.valid());
+    { auto dead = iokit::listenUnix(registry.socket("z-dead")); }  // its host died; the file stays
+    std::ofstream(registry.socket("zz-plain-file")) << "not a socket";
+    ASSERT_TRUE(std::filesystem::exists(registry.socket("z-dead")));
+
+    const std::size_t handlesBefore = iokit::liveHandleCount();
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+    EXPECT_EQ(iokit::liveHandleCount(), handlesBefore);
+}
+
+TEST_F(HostLimits, OneDeadlineCoversEveryCallOfARequest) {
+    iokit::SocketServiceHost host(registry.socket(), driver);
+    std::array<std::byte, 4> buffer{};
+    std::uint32_t written = 0;
+
+    auto fresh = iokit::makeSocketUserClient(iokit::connectUnix(registry.socket()));
+    EXPECT_EQ(fresh->callStructureMethod(OID_GEN_MEDIA_CONNECT_STATUS, buffer, buffer, written), iokit::kIOReturnSuccess);
+    EXPECT_EQ(written, 4U);
+
+    // A request whose time ran out before this call: the call gets none of its own.
+    const auto longAgo = std::chrono::steady_clock::now() - 2 * iokit::socketCallTimeout();
+    auto late = iokit::makeSocketUserClient(iokit::connectUnix(registry.socket()), longAgo);
+    written = 7;
+    EXPECT_EQ(late->callStructureMethod(OID_GEN_MEDIA_CONNECT_STATUS, buffer, buffer, written),
+              iokit::kIOReturnNotResponding);
+    EXPECT_EQ(written, 0U);
+}
+
+}  // namespace
