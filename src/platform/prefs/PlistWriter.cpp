@@ -1,0 +1,180 @@
+// Writes the value tree in the platform's layout. Strings are escaped so that
+// whatever they hold the document stays well-formed XML 1.0: the three markup
+// characters as entities, a carriage return as a character reference (a bare
+// one would be read back as a newline), characters XML has no place for as the
+// private-use characters the byte mapping uses, broken UTF-8 as U+FFFD.
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/prefs/AtomicFile.h"
+#include "platform/prefs/Base64.h"
+#include "platform/prefs/Paths.h"
+#include "platform/prefs/PropertyList.h"
+#include "platform/prefs/Utf8.h"
+
+namespace prefs {
+
+namespace {
+
+constexpr std::size_t kDataLineLength = 68;
+
+class Writer final {
+public:
+    std::string text;
+
+    void value(const Value& v, int depth) {
+        std::visit([&](const auto& held) { put(held, depth); }, v.storage());
+    }
+
+private:
+    void indent(int depth) { text.append(static_cast<std::size_t>(depth), '\t'); }
+
+    void escaped(std::string_view s) {
+        for (std::size_t at = 0; at < s.size();) {
+            const auto c = utf8::DecodeAt(s, at);
+            if (!c) {
+                utf8::Append(text, 0xFFFD);
+                ++at;
+                continue;
+            }
+            at += c->length;
+            switch (c->value) {
+            case '&':
+                text += "&amp;";
+                break;
+            case '<':
+                text += "&lt;";
+                break;
+            case '>':
+                text += "&gt;";
+                break;
+            case '\r':
+                text += "&#13;";
+                break;
+            case '\t':
+            case '\n':
+                text.push_back(static_cast<char>(c->value));
+                break;
+            case 0xFFFE:
+            case 0xFFFF:
+                utf8::Append(text, 0xFFFD);
+                break;
+            default:
+                utf8::Append(text, c->value < 0x20 ? 0xE000 + c->value : c->value);
+                break;
+            }
+        }
+    }
+
+    void element(std::string_view name, std::string_view body, int depth) {
+        indent(depth);
+        text += '<';
+        text += name;
+        text += '>';
+        text += body;
+        text += "</";
+        text += name;
+        text += ">\n";
+    }
+
+    void put(const std::string& s, int depth) {
+        indent(depth);
+        text += "<string>";
+        escaped(s);
+        text += "</string>\n";
+    }
+    void put(const Integer& v, int depth) { element("integer", std::to_string(v.value), depth); }
+    void put(const Real& v, int depth) {
+        if (std::isnan(v.value)) {
+            element("real", "nan", depth);
+        } else if (std::isinf(v.value)) {
+            element("real", v.value > 0 ? "+infinity" : "-infinity", depth);
+        } else {
+            char buffer[64];
+            const auto result = std::to_chars(std::begin(buffer), std::end(buffer), v.value);
+            element("real", std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)), depth);
+        }
+    }
+    void put(const Boolean& v, int depth) {
+        indent(depth);
+        text += v.value ? "<true/>\n" : "<false/>\n";
+    }
+    void put(const Date& v, int depth) {
+        indent(depth);
+        text += "<date>";
+        escaped(v.text);
+        text += "</date>\n";
+    }
+    void put(const Data& v, int depth) {
+        indent(depth);
+        text += "<data>\n";
+        const std::string encoded = base64::Encode(v.bytes);
+        for (std::size_t at = 0; at < encoded.size(); at += kDataLineLength) {
+            indent(depth);
+            text.append(encoded, at, kDataLineLength);
+            text += '\n';
+        }
+        indent(depth);
+        text += "</data>\n";
+    }
+    void put(const Array& v, int depth) {
+        indent(depth);
+        if (v.empty()) {
+            text += "<array/>\n";
+            return;
+        }
+        text += "<array>\n";
+        for (const Value& item : v) {
+            value(item, depth + 1);
+        }
+        indent(depth);
+        text += "</array>\n";
+    }
+    void put(const Dict& v, int depth) {
+        indent(depth);
+        if (v.entries.empty()) {
+            text += "<dict/>\n";
+            return;
+        }
+        text += "<dict>\n";
+        for (const DictEntry& entry : v.entries) {
+            indent(depth + 1);
+            text += "<key>";
+            escaped(entry.key);
+            text += "</key>\n";
+            value(entry.value, depth + 1);
+        }
+        indent(depth);
+        text += "</dict>\n";
+    }
+};
+
+}  // namespace
+
+std::string FormatPropertyList(const Value& root) {
+    Writer writer;
+    writer.text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+    writer.value(root, 0);
+    writer.text += "</plist>\n";
+    return std::move(writer.text);
+}
+
+bool WritePropertyList(const std::string& path, const Value& root) {
+    if (path.empty()) {
+        return false;
+    }
+    const std::filesystem::path target(path);
+    const std::string folder = PreferencesFolder();
+    if (!folder.empty() && target.parent_path().lexically_normal() == std::filesystem::path(folder).lexically_normal()) {
+        if (!EnsurePreferencesFolder()) {
+            return false;
+        }
+    }
+    return detail::WriteFileAtomically(path, FormatPropertyList(root));
+}
+
+}  // namespace prefs
