@@ -17,9 +17,9 @@ public:
         bool listFull = false;   // an entry did not fit: the retrieval must end
     };
 
-    // Appends the whole, well-formed entries of one answer. `answer` is exactly
-    // the bytes the driver wrote. The first bad entry ends the chunk; an entry
-    // that does not fit in the list ends it too and says so.
+    // Appends the whole entries of one answer. `answer` is exactly the bytes the
+    // driver wrote. The first entry with an unsound Length ends the chunk; an
+    // entry that does not fit in the list ends it too and says so.
     Appended appendChunk(std::span<const std::byte> answer);
 
     ULONG numberOfItems() const { return numberOfItems_; }

@@ -32,7 +32,10 @@ std::optional<std::uint16_t> ByteCursor::readLe16() {
 std::optional<std::uint32_t> ByteCursor::readHostU32() { return read<std::uint32_t>(); }
 
 std::span<const std::byte> BssidEntry::ies() const {
-    return bytes.subspan(NDIS_WLAN_BSSID_EX_FIXED_BYTES, fixed.IELength);
+    // A driver that overstates IELength still delimits the entry by Length, so
+    // the elements end where the entry does.
+    const std::size_t room = bytes.size() - NDIS_WLAN_BSSID_EX_FIXED_BYTES;
+    return bytes.subspan(NDIS_WLAN_BSSID_EX_FIXED_BYTES, fixed.IELength < room ? fixed.IELength : room);
 }
 
 EntryFault checkBssidEntry(std::span<const std::byte> bytes) {
@@ -45,10 +48,6 @@ EntryFault checkBssidEntry(std::span<const std::byte> bytes) {
     }
     if (*length > bytes.size()) {
         return EntryFault::PastEnd;
-    }
-    auto ieLength = readRecord<ULONG>(bytes, offsetof(NDIS_WLAN_BSSID_EX, IELength));
-    if (*ieLength > *length - NDIS_WLAN_BSSID_EX_FIXED_BYTES) {
-        return EntryFault::IesPastLength;
     }
     return EntryFault::None;
 }

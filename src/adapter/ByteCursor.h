@@ -44,16 +44,19 @@ private:
 struct BssidEntry {
     NDIS_WLAN_BSSID_EX fixed{};              // IEs[] left zero; use ies()
     std::span<const std::byte> bytes;        // exactly Length bytes
-    std::span<const std::byte> ies() const;  // exactly IELength bytes
+    // IELength bytes, but never past Length: an overstated IELength is clipped.
+    std::span<const std::byte> ies() const;
 };
 
 // Why an entry was not taken.
-enum class EntryFault { None, TooShort, PastEnd, IesPastLength };
+enum class EntryFault { None, TooShort, PastEnd };
 
 // Walks the entries of an NDIS_802_11_BSSID_LIST_EX by each entry's `Length`.
-// An entry is given out only when its Length is at least the fixed part, its
-// IELength fits inside its Length, and it lies whole inside the bytes; the first
-// bad entry ends the walk (fault() tells why). At most NumberOfItems entries.
+// Length alone says where the next entry starts: an entry is given out when its
+// Length is at least the fixed part and it lies whole inside the bytes, whatever
+// its IELength claims. Only an unsound Length ends the walk (fault() tells
+// why), since nothing then says where the next entry would be. At most
+// NumberOfItems entries.
 class BssidListCursor final {
 public:
     explicit BssidListCursor(std::span<const std::byte> list);

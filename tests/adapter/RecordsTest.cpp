@@ -96,9 +96,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadEntries,
                          ::testing::Values(BadEntryCase{"ZeroLength", 0, 0, 120, EntryFault::TooShort},
                                            BadEntryCase{"BelowFixedPart", 115, 0, 120, EntryFault::TooShort},
                                            BadEntryCase{"PastTheBytes", 400, 0, 120, EntryFault::PastEnd},
-                                           BadEntryCase{"IesPastLength", 130, 15, 130, EntryFault::IesPastLength},
                                            BadEntryCase{"TruncatedFixedPart", 120, 0, 50, EntryFault::PastEnd}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST(BssidListCursor, ClipsAnOverstatedIELengthAtTheEntrysLength) {
+    auto bytes = list({entry(120, 4, 1), entry(130, 15, 2), entry(120, 0xFFFFFFFF, 3), entry(120, 4, 4)}, 4);
+    BssidListCursor cursor(bytes);
+    std::vector<std::size_t> ies;
+    while (auto e = cursor.next()) {
+        ies.push_back(e->ies().size());
+    }
+    EXPECT_EQ(ies, (std::vector<std::size_t>{4, 14, 4, 4}));
+    EXPECT_EQ(cursor.fault(), EntryFault::None);
+}
 
 TEST(BssidListCursor, NeverGivesMoreThanNumberOfItemsAndToleratesNoList) {
     auto bytes = list({entry(120, 4, 1), entry(120, 4, 2)}, 1);

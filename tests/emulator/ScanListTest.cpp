@@ -185,7 +185,11 @@ TEST_P(ListFaults, BreakOneEntryOfTheNextListOnly) {
         EXPECT_EQ(cursor.fault(), EntryFault::PastEnd);
         break;
     case emu::ListFault::IeLengthPastLength:
-        EXPECT_EQ(cursor.fault(), EntryFault::IesPastLength);
+        // Its Length is sound, so it is walked over and read only within it.
+        ASSERT_TRUE(broken);
+        EXPECT_GT(broken->fixed.IELength, broken->bytes.size() - NDIS_WLAN_BSSID_EX_FIXED_BYTES);
+        EXPECT_EQ(broken->ies().size(), broken->bytes.size() - NDIS_WLAN_BSSID_EX_FIXED_BYTES);
+        EXPECT_TRUE(cursor.next()) << "the entry after it is reached";
         break;
     case emu::ListFault::TruncatedElement: {
         ASSERT_TRUE(broken);

@@ -112,9 +112,9 @@ TEST_F(ScanListTest, AFailedFirstRequestLeavesAnEmptyList) {
     EXPECT_TRUE(storedTags().empty());
 }
 
-// Each malformed entry ends its own chunk: the good entries before it are kept,
-// nothing from it or after it in that chunk is stored, and a chunk that brought
-// nothing ends the retrieval (no endless asking on a Length of 0).
+// Each entry with an unsound Length ends its own chunk: the good entries before
+// it are kept, nothing from it or after it in that chunk is stored, and a chunk
+// that brought nothing ends the retrieval (no endless asking on a Length of 0).
 struct MalformedCase {
     const char* name;
     std::vector<std::byte> continuation;
@@ -151,7 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{
             "LengthBelowFixedPart", chunk({entry(116, 0, 2), entry(100, 0, 3), entry(116, 0, 4)}), {1, 2, 9}},
         MalformedCase{"LengthZero", withLength(chunk({entry(116, 0, 2)}), 0), {1}},
-        MalformedCase{"IesPastLength", chunk({entry(116, 0, 2), entry(140, 25, 3)}), {1, 2, 9}},
         MalformedCase{
             "EntryPastTheAnswer", truncated(chunk({entry(116, 0, 2), entry(200, 84, 3)}), 1), {1, 2, 9}},
         MalformedCase{"MoreItemsClaimedThanSent", chunk({entry(116, 0, 2)}, 40), {1, 2, 9}},
@@ -160,11 +159,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScanListTest, TheFirstChunkIsTakenByTheSameRules) {
     // The first answer lands in the list: a bad entry in it must not get there.
-    firstChunk(chunk({entry(116, 0, 1), entry(140, 25, 2), entry(116, 0, 3)}));
+    firstChunk(chunk({entry(116, 0, 1), entry(100, 0, 2), entry(116, 0, 3)}));
     nextChunk(chunk({entry(116, 0, 4)}));
     access.QueryBssidList();
     EXPECT_EQ(storedTags(), (std::vector<int>{1, 4}));
     EXPECT_EQ(G_pBssidList.numberOfItems(), 2u);
+}
+
+// An entry whose IELength claims more than its Length holds is still a whole
+// entry: Length says where the next one starts, so nothing after it is lost.
+TEST_F(ScanListTest, AnOverstatedIELengthKeepsTheEntriesAfterIt) {
+    firstChunk(chunk({entry(116, 0, 1), entry(140, 25, 2), entry(130, 14, 3), entry(116, 0, 4)}));
+    access.QueryBssidList();
+    EXPECT_EQ(storedTags(), (std::vector<int>{1, 2, 3, 4}));
+
+    BssidListCursor cursor(G_pBssidList.bytes());
+    cursor.next();
+    auto overstated = cursor.next();
+    ASSERT_TRUE(overstated);
+    EXPECT_EQ(overstated->fixed.IELength, 25u) << "stored as the driver sent it";
+    EXPECT_EQ(overstated->ies().size(), 140u - 116u) << "read only within its Length";
+}
+
+TEST_F(ScanListTest, AContinuationStartingWithAnOverstatedIELengthGoesOn) {
+    firstChunk(chunk({entry(116, 0, 1)}));
+    nextChunk(chunk({entry(120, 4000, 2), entry(116, 0, 3)}));
+    nextChunk(chunk({entry(150, 34, 4)}));
+    access.QueryBssidList();
+    EXPECT_EQ(storedTags(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), 3u);
 }
 
 TEST_F(ScanListTest, ALengthOfZeroNeverLoops) {

@@ -99,11 +99,25 @@ TEST(AccessPointRows, RowsFollowEntryLengthsAndStopAtNumberOfItems) {
 
 TEST(AccessPointRows, MalformedEntryEndsRowsAndLookupsAlike) {
     EntryShape bad;
-    bad.ieLength = 400;  // reaches past the entry
+    bad.length = 100;  // shorter than the fixed part: nothing says where the next starts
     const Bytes bytes = list({entry({}), entry(bad), entry({})});
     EXPECT_EQ(BuildAccessPointRows(bytes).size(), 1u);
     EXPECT_FALSE(BssidEntryAt(bytes, 1));
     EXPECT_FALSE(BssidEntryAt(bytes, 2));
+}
+
+TEST(AccessPointRows, AnOverstatedIELengthKeepsItsRowAndTheRowsAfterIt) {
+    EntryShape overstated;
+    overstated.ssid = "over";
+    overstated.ieLength = 400;  // reaches past the entry; its Length is sound
+    EntryShape last;
+    last.ssid = "last";
+    const Bytes bytes = list({entry({}), entry(overstated), entry(last)});
+    const auto rows = BuildAccessPointRows(bytes);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].SSID, "over");
+    EXPECT_EQ(rows[2].SSID, "last");
+    ASSERT_TRUE(BssidEntryAt(bytes, 2));
 }
 
 TEST(AccessPointRows, EachRowWritesItsLinesOnlyWithTheDebugSwitch) {

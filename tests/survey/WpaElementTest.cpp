@@ -149,6 +149,33 @@ TEST(WpaElementReadingLimits, ShortEntriesAndShortElementAreasYieldNothing) {
     EXPECT_FALSE(ReadWpaElement({}, 200, kInfra).encryption);
 }
 
+// An IELength larger than the entry holds: the elements are read up to the
+// entry's Length and no further (the entry is its own exactly sized allocation).
+TEST(WpaElementReadingLimits, AnOverstatedIELengthIsReadOnlyWithinTheEntry) {
+    struct Case {
+        const char* name;
+        std::size_t cut;  // element bytes the entry's Length leaves out
+        std::optional<std::string> encryption;
+        std::optional<std::string> authentication;
+    };
+    const Case cases[] = {{"WholeElement", 0, "TKIP", "WPA-PSK"}, {"CutInTheAuthSuite", 2, "TKIP", std::nullopt}};
+    for (const Case& c : cases) {
+        EntryShape shape;
+        shape.elements = join({kSsid, wpaElement(2, {2}, {2})});
+        shape.length = static_cast<ULONG>(NDIS_WLAN_BSSID_EX_FIXED_BYTES + 12 + shape.elements.size() - c.cut);
+        shape.ieLength = 4000;
+        const Bytes listBytes = list({entry(shape)});
+        BssidListCursor cursor(listBytes);
+        auto fromList = cursor.next();
+        ASSERT_TRUE(fromList) << c.name;
+        const Bytes exact(fromList->bytes.begin(), fromList->bytes.end());
+        const BssidEntry own{fromList->fixed, exact};
+        const WpaReading reading = ReadWpaElement(own);
+        EXPECT_EQ(reading.encryption, c.encryption) << c.name;
+        EXPECT_EQ(reading.authentication, c.authentication) << c.name;
+    }
+}
+
 TEST(WpaElementReadingLimits, KindFollowsTheAuthenticationText) {
     EXPECT_EQ(WpaKind({}), 0u);
     EXPECT_EQ(WpaKind({"TKIP", "WPA"}), 1u);
