@@ -4,6 +4,7 @@
 // one adapter access object they all share. Pages, dialogs and controllers are
 // registered in one place, the constructor in PaneContents.cpp.
 #include "adapter/QW7100Access.h"
+#include "pages/survey/TaskQueue.h"
 #include "platform/toolkit/Nib.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ private:
     }
 
     QW7100Access adapter_;
+    // Made with the contents, so the queue's storage starts anew whenever the
+    // pane loads; the pages use only its class-wide operations.
+    TaskQueue taskQueue_;
     toolkit::Nib nib_;
     std::vector<Controller> controllers_;
     bool awake_ = false;

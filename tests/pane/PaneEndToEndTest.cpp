@@ -4,6 +4,7 @@
 #include "adapter/Oids.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "pages/survey/SiteSurveyController.h"
+#include "pages/survey/TaskQueue.h"
 #include "platform/seams/Assertion.h"
 #include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
@@ -32,6 +33,7 @@ private slots:
     void cleanup() { fixture.reset(); }
 
     void windowAppearsBeforeTheAdapterIsAsked();
+    void loadingStartsTheTaskQueueAnew();
     void startsWithTheCardPresentThenOnlyAsksForStatus();
     void pulledCardIsNoticedAndAPutBackCardComesUpOnce();
     void eepromErrorAlertsAndTheStartUpGoesOn();
@@ -68,6 +70,17 @@ void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
     QVERIFY(onScreenDuringScanWait);
     QCOMPARE(requestsDuringScanWait, std::size_t{0}); // the timers kept still
     QCOMPARE(fixture->responder().waits, std::vector<std::chrono::milliseconds>{3000ms});
+}
+
+void PaneEndToEndTest::loadingStartsTheTaskQueueAnew() {
+    // A task left over from a pane loaded before must not be applied by this one.
+    fixture.reset();
+    auto stale = ProfileData::setProfileData(PROFILE_DATA{});
+    stale.setTaskType(TaskTypeJoinByBssid);
+    TaskQueue::InsertTaskObject(std::move(stale));
+    fixture = std::make_unique<PaneFixture>();
+    QVERIFY(TaskQueue::isEmpty());
+    QCOMPARE(fixture->framedLines("TaskQueue"), PaneFixture::debugOnly({"#### TaskQueue - init ####\n"}));
 }
 
 void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
