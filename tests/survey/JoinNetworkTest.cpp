@@ -111,6 +111,7 @@ private slots:
     void wpaWith8021XDoesNothing();
     void wrongPassphraseLeavesTheLinkDisconnected();
     void doubleClickDoesWhatConnectDoes();
+    void doubleClickBelowTheRowsSaysNothingIsSelected();
     void openNetworksAreJoinedByTheirOwnAccessPoint_data();
     void openNetworksAreJoinedByTheirOwnAccessPoint();
     void keysNeverReachTheLog();
@@ -380,6 +381,30 @@ void JoinNetworkTest::doubleClickDoesWhatConnectDoes() {
     QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(pane.oids(), kInfrastructureOpen);
     QCOMPARE(pane.journal()[9].input, bssid({0x02, 0x00, 0x5E, 0x10, 0x00, 0x01}));
+}
+
+void JoinNetworkTest::doubleClickBelowTheRowsSaysNothingIsSelected() {
+    SurveyPane pane;
+    pane.mainWindow.resize(800, 900);
+    pane.view().resize(800, 900);
+    pane.mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.mainWindow));
+    pane.bringUp();
+    QVERIFY(pane.select("CafeOpen"));
+    QTableView& table = pane.apList();
+    const QRect last = table.visualRect(table.model()->index(pane.rowCount() - 1, 0));
+    const QPoint below(last.center().x(), last.bottom() + last.height());
+    QVERIFY2(table.viewport()->rect().contains(below), "there is room below the last row");
+    QVERIFY(!table.indexAt(below).isValid());
+
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(pane.responder.alerts.size(), std::size_t{1});
+    QCOMPARE(pane.responder.alerts[0].message, std::string("No seleted item"));
+    QCOMPARE(pane.responder.alerts[0].informative, std::string("Please select an item to connect to."));
+    QCOMPARE(pane.survey.currentSelectedItem(), 0);
+    QVERIFY(pane.journal().empty());
+    QVERIFY(pane.responder.sheetTitles.empty());
 }
 
 // The open networks of demo.json that the kinds above leave out: a name of the

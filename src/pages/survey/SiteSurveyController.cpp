@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -137,8 +138,23 @@ void SiteSurveyController::awakeFromNib() {
     qwlog::entry(kSurveyLogName, "awakeFromNib");
     if (ApList != nullptr) {
         connect(ApList, &QTableView::doubleClicked, this, &SiteSurveyController::OnConnect, Qt::UniqueConnection);
+        // The table reports double clicks on rows only; one below them joins
+        // nothing, and says so as Connect does without a selection.
+        ApList->viewport()->installEventFilter(this);
     }
     G_bRescan = YES;
+}
+
+bool SiteSurveyController::eventFilter(QObject* watched, QEvent* event) {
+    if (ApList != nullptr && watched == ApList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::LeftButton && !ApList->indexAt(click->position().toPoint()).isValid()) {
+            ApList->clearSelection();
+            OnConnect();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SiteSurveyController::StartSiteSurveyTimer() {

@@ -74,6 +74,10 @@ public slots:
     void OnClickAPList();
     void tableViewSelectionDidChange();
 
+protected:
+    // A double click below the last row of the table.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The scan-list row of the table's selection; none without one.
     std::optional<int> selectedListRow() const;
