@@ -123,8 +123,42 @@ std::vector<JournalEntry> CardCore::journalCopy() const {
     return journal_;
 }
 
+std::vector<JournalEntry> CardCore::journalForPrinting() const {
+    std::lock_guard lock(mutex_);
+    std::vector<JournalEntry> parts;
+    parts.reserve(journal_.size());
+    for (const auto& entry : journal_) {
+        parts.push_back(printedPart(entry));
+    }
+    return parts;
+}
+
+std::size_t CardCore::journalBytes() const {
+    std::lock_guard lock(mutex_);
+    return journalBytes_;
+}
+
+namespace {
+std::size_t bytesOf(const JournalEntry& entry) { return sizeof(JournalEntry) + entry.input.size(); }
+}  // namespace
+
+// A daemon left running for days must not grow without end: when either
+// bound is reached the older half goes, in one step, so each request stays cheap.
+void CardCore::record(JournalEntry entry) {
+    if (journal_.size() >= kJournalLimit || journalBytes_ + bytesOf(entry) > kJournalByteLimit) {
+        journal_.erase(journal_.begin(), journal_.begin() + static_cast<std::ptrdiff_t>(journal_.size() / 2));
+        journalBytes_ = 0;
+        for (const auto& kept : journal_) {
+            journalBytes_ += bytesOf(kept);
+        }
+    }
+    journalBytes_ += bytesOf(entry);
+    journal_.push_back(std::move(entry));
+}
+
 void CardCore::clearJournal() {
     std::lock_guard lock(mutex_);
+    journalBytes_ = 0;
     journal_.clear();
     scalarCalls_ = 0;
 }

@@ -55,10 +55,15 @@ public:
     void loadEnvironment(Environment environment);
     std::string environmentName() const;
 
-    // The journal keeps the latest requests: at most this many.
+    // The journal keeps the latest requests: at most this many, in at most
+    // this many bytes.
     static constexpr std::size_t kJournalLimit = 16384;
+    static constexpr std::size_t kJournalByteLimit = 4 * 1024 * 1024;
     const std::vector<JournalEntry>& journal() const;  // for single-threaded tests
     std::vector<JournalEntry> journalCopy() const;
+    // What the printout needs of every entry; the lock is held only for that.
+    std::vector<JournalEntry> journalForPrinting() const;
+    std::size_t journalBytes() const;
     void clearJournal();
     std::size_t scalarCalls() const;
 
@@ -91,6 +96,7 @@ private:
     LONG rssiOf(const Network& network) const;
     bool inEnvironment(const MacAddress& bssid) const;
     void resetDriver();
+    void record(JournalEntry entry);
 
     mutable std::mutex mutex_;
     Environment environment_;
@@ -102,6 +108,7 @@ private:
     std::map<ULONG, bool> failing_;
     std::map<ULONG, ULONG> shortened_;
     std::vector<JournalEntry> journal_;
+    std::size_t journalBytes_ = 0;
     std::size_t scalarCalls_ = 0;
 
     ScanResults scan_;

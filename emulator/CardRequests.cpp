@@ -80,13 +80,7 @@ kern_return_t CardCore::handle(std::uint32_t selector, std::span<const std::byte
     if (result != kIOReturnSuccess) {
         written = 0;
     }
-    if (journal_.size() >= kJournalLimit) {
-        // A daemon left running for days must not grow without end: the older
-        // half goes, in one step, so each request stays cheap.
-        journal_.erase(journal_.begin(), journal_.begin() + static_cast<long>(kJournalLimit / 2));
-    }
-    journal_.push_back(JournalEntry{selector, isSet, {input.begin(), input.end()},
-                                    static_cast<ULONG>(output.size()), written, result});
+    record(makeJournalEntry(selector, input, static_cast<ULONG>(output.size()), written, result));
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "emulator/Daemon.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <poll.h>
 #include <sstream>
@@ -60,6 +62,30 @@ std::optional<std::string> readLine(int fd) {
 }
 
 }  // namespace
+
+std::string readControlReply(int fd, iokit::Deadline deadline, std::size_t limit) {
+    std::string reply;
+    std::array<char, 65536> chunk{};
+    while (reply.size() < limit) {
+        const ssize_t got = ::recv(fd, chunk.data(), std::min(chunk.size(), limit - reply.size()), MSG_DONTWAIT);
+        if (got > 0) {
+            reply.append(chunk.data(), static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            break;
+        }
+        pollfd entry{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 60000))) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+    }
+    return reply;
+}
 
 std::filesystem::path controlSocketPath(const std::filesystem::path& registryFolder, const std::string& instance) {
     return registryFolder / ("qw7100-emulatord@" + instance + ".control");
@@ -161,7 +187,7 @@ std::string Daemon::control(const std::string& line) {
         }
     }
     if (verb == "journal") {
-        return "ok\n" + formatJournal(card_.journalSnapshot());
+        return "ok\n" + card_.printedJournal();
     }
     if (verb == "clear-journal") {
         card_.clearJournal();
@@ -208,7 +234,7 @@ void Daemon::run(int stopFd) {
         }
         auto line = readLine(client.fd());
         const std::string reply = line ? control(*line) : "error: no command\n";
-        iokit::sendAll(client.fd(), std::as_bytes(std::span(reply)), std::chrono::steady_clock::now() + kControlTimeout);
+        iokit::sendAll(client.fd(), std::as_bytes(std::span(reply)), std::chrono::steady_clock::now() + kControlReplyTimeout);
     }
 }
 

@@ -3,6 +3,7 @@
 // registry folder, and a control socket beside it takes one-line commands
 // (pull the card, put it back, switch the radio, load an environment, print
 // the journal).
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,13 @@ struct DaemonOptions {
     std::string instance = "card";
     std::uint64_t seed = 1;
 };
+
+// How long the daemon spends sending one control reply.
+inline constexpr std::chrono::seconds kControlReplyTimeout{10};
+
+// Everything a control client receives until the daemon closes the
+// connection, the deadline passes or `limit` bytes have come.
+std::string readControlReply(int fd, iokit::Deadline deadline, std::size_t limit);
 
 std::filesystem::path controlSocketPath(const std::filesystem::path& registryFolder, const std::string& instance);
 

@@ -1,6 +1,6 @@
 #include "emulator/DriverInfoFile.h"
 
-#include <fstream>
+#include "platform/prefs/PropertyList.h"
 
 namespace emu {
 
@@ -8,6 +8,8 @@ std::filesystem::path driverInfoPath(const std::filesystem::path& root) {
     return root / "System/Library/Extensions/CardBusWirelessDriver.kext/Contents/Info.plist";
 }
 
+// Written like every other property list: a fresh file beside it (never one
+// that a link planted under a guessable name points to), synced, renamed over.
 bool installDriverInfo(const std::filesystem::path& root, std::string_view version) {
     const auto path = driverInfoPath(root);
     std::error_code error;
@@ -15,23 +17,11 @@ bool installDriverInfo(const std::filesystem::path& root, std::string_view versi
     if (error) {
         return false;
     }
-    const auto temporary = path.parent_path() / "Info.plist.tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-               "<plist version=\"1.0\">\n<dict>\n"
-               "\t<key>CFBundleIdentifier</key>\n\t<string>com.tevaro.driver.CardBusWirelessDriver</string>\n"
-               "\t<key>CFBundleName</key>\n\t<string>CardBusWirelessDriver</string>\n"
-               "\t<key>CFBundleShortVersionString</key>\n\t<string>"
-            << version << "</string>\n</dict>\n</plist>\n";
-        if (!out.flush()) {
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    return !error;
+    prefs::Dict info;
+    info.set("CFBundleIdentifier", "com.tevaro.driver.CardBusWirelessDriver");
+    info.set("CFBundleName", "CardBusWirelessDriver");
+    info.set("CFBundleShortVersionString", std::string(version));
+    return prefs::WritePropertyList(path.string(), prefs::Value(std::move(info)));
 }
 
 }  // namespace emu

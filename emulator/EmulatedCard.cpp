@@ -64,6 +64,7 @@ iokit::ServiceRegistration* EmulatedCard::registration() { return registration_ 
 
 const std::vector<JournalEntry>& EmulatedCard::journal() const { return core_->journal(); }
 std::vector<JournalEntry> EmulatedCard::journalSnapshot() const { return core_->journalCopy(); }
+std::string EmulatedCard::printedJournal() const { return formatJournal(core_->journalForPrinting()); }
 void EmulatedCard::clearJournal() { core_->clearJournal(); }
 std::size_t EmulatedCard::scalarCalls() const { return core_->scalarCalls(); }
 

@@ -42,6 +42,7 @@ public:
 
     const std::vector<JournalEntry>& journal() const;  // while no other thread sends requests
     std::vector<JournalEntry> journalSnapshot() const;  // safe while a socket host serves the card
+    std::string printedJournal() const;  // the printout, also safe then
     void clearJournal();
     std::size_t scalarCalls() const;
 

@@ -1,10 +1,13 @@
 #include "emulator/Environment.h"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "emulator/Channels.h"
+#include "emulator/JsonFields.h"
 
 #ifndef QW_EMULATOR_ENVIRONMENTS_DIR
 #error "QW_EMULATOR_ENVIRONMENTS_DIR must name the shipped environments folder"
@@ -96,21 +99,25 @@ CipherSuites defaultSuites(Security security) {
     }
 }
 
+// The cipher and key management lists of a "wpa" object; keys left out keep
+// the security's usual suites.
 CipherSuites parseSuites(const json& node, Security security, const std::string& where) {
+    const JsonFields fields(node, where, "the WPA element (\"wpa\")");
     CipherSuites suites = defaultSuites(security);
-    if (node.contains("group")) {
-        suites.group = parseCipher(node.at("group").get<std::string>(), where);
+    if (auto group = fields.optionalText({"group", "group cipher"})) {
+        suites.group = parseCipher(*group, where);
     }
-    if (node.contains("pairwise")) {
+    if (fields.has({"pairwise", ""})) {
         suites.pairwise.clear();
-        for (const auto& item : node.at("pairwise")) {
-            suites.pairwise.push_back(parseCipher(item.get<std::string>(), where));
+        for (const auto& item : fields.list({"pairwise", "list of pairwise ciphers"})) {
+            suites.pairwise.push_back(parseCipher(fields.itemText(item, {"pairwise", "pairwise cipher"}), where));
         }
     }
-    if (node.contains("akm")) {
+    if (fields.has({"akm", ""})) {
         suites.keyManagement.clear();
-        for (const auto& item : node.at("akm")) {
-            suites.keyManagement.push_back(parseKeyManagement(item.get<std::string>(), where));
+        for (const auto& item : fields.list({"akm", "list of key management suites"})) {
+            suites.keyManagement.push_back(
+                parseKeyManagement(fields.itemText(item, {"akm", "key management suite"}), where));
         }
     }
     if (suites.pairwise.empty() || suites.keyManagement.empty()) {
@@ -119,100 +126,128 @@ CipherSuites parseSuites(const json& node, Security security, const std::string&
     return suites;
 }
 
-Network parseNetwork(const json& node, const std::string& where) {
+// One WEP key: its index and its material, as hexadecimal ("hex") or as the
+// characters themselves ("ascii"), 5 or 13 bytes either way.
+WepKey parseWepKey(const json& node, const JsonFields& network, std::size_t position) {
+    const JsonFields fields(node, network.where() + ": WEP key " + std::to_string(position), "a WEP key");
+    WepKey key;
+    key.index = static_cast<ULONG>(fields.integer({"index", "key index"}, 0, 3));
+    const bool hasHex = fields.has({"hex", ""});
+    const bool hasAscii = fields.has({"ascii", ""});
+    if (hasHex == hasAscii) {
+        fields.fail("give the key as either \"hex\" or \"ascii\"");
+    }
+    if (hasHex) {
+        auto material = parseHex(fields.text({"hex", "hexadecimal key"}));
+        if (!material) {
+            fields.fail("the hexadecimal key (\"hex\") is not hexadecimal");
+        }
+        key.material = *material;
+    } else {
+        const auto text = fields.text({"ascii", "ASCII key"});
+        key.material.assign(text.begin(), text.end());
+    }
+    if (key.material.size() != 5 && key.material.size() != 13) {
+        fields.fail("a WEP key has 5 or 13 bytes (10 or 26 hexadecimal digits, or 5 or 13 characters)");
+    }
+    return key;
+}
+
+constexpr std::int64_t kLowestSignalDbm = -127;
+constexpr std::int64_t kHighestSignalDbm = 0;
+constexpr std::int64_t kHighestChannel = 255;
+
+Network parseNetwork(const json& node, const std::string& file, std::size_t position) {
+    JsonFields fields(node, networkPlace(file, position, {}), "a network");
     Network network;
-    if (node.contains("ssidHex")) {
-        auto bytes = parseHex(node.at("ssidHex").get<std::string>());
+    if (fields.has({"ssidHex", ""})) {
+        auto bytes = parseHex(fields.text({"ssidHex", "SSID in hexadecimal"}));
         if (!bytes) {
-            fail(where, "ssidHex is not hexadecimal");
+            fields.fail("the SSID in hexadecimal (\"ssidHex\") is not hexadecimal");
         }
         network.ssid = *bytes;
     } else {
-        const auto text = node.at("ssid").get<std::string>();
+        const auto text = fields.text({"ssid", "SSID"});
         network.ssid.assign(text.begin(), text.end());
     }
     if (network.ssid.size() > 32) {
-        fail(where, "an SSID holds at most 32 bytes");
+        fields.fail("an SSID holds at most 32 bytes");
     }
-    network.hidden = node.value("hidden", false);
+    fields.setWhere(networkPlace(file, position, {reinterpret_cast<const char*>(network.ssid.data()), network.ssid.size()}));
+    const std::string& where = fields.where();
+    network.hidden = fields.flag({"hidden", "hidden flag"}, false);
 
-    auto bssid = parseHex(node.at("bssid").get<std::string>());
+    auto bssid = parseHex(fields.text({"bssid", "BSSID"}));
     if (!bssid || bssid->size() != 6) {
-        fail(where, "bssid must be six hexadecimal bytes");
+        fields.fail("the BSSID (\"bssid\") must be six hexadecimal bytes");
     }
     std::copy(bssid->begin(), bssid->end(), network.bssid.begin());
 
-    network.channel = node.at("channel").get<unsigned>();
+    network.channel = static_cast<unsigned>(fields.integer({"channel", "channel"}, 1, kHighestChannel));
     auto frequency = frequencyOfChannel(network.channel);
     if (!frequency) {
-        fail(where, "unknown channel " + std::to_string(network.channel));
+        fields.fail("the channel (\"channel\") " + std::to_string(network.channel) + " is not a known channel");
     }
     network.frequencyKHz = *frequency;
-    network.signalDbm = node.value("signal", -60);
+    network.signalDbm = static_cast<LONG>(
+        fields.optionalInteger({"signal", "signal in dBm"}, kLowestSignalDbm, kHighestSignalDbm).value_or(-60));
 
-    const auto mode = node.value("mode", std::string("infrastructure"));
+    const auto mode = fields.optionalText({"mode", "mode"}).value_or("infrastructure");
     if (mode == "infrastructure") {
         network.mode = Ndis802_11Infrastructure;
     } else if (mode == "adhoc") {
         network.mode = Ndis802_11IBSS;
     } else {
-        fail(where, "mode must be \"infrastructure\" or \"adhoc\"");
+        fields.fail("the mode (\"mode\") must be \"infrastructure\" or \"adhoc\"");
     }
 
-    network.security = parseSecurity(node.value("security", std::string("open")), where);
+    network.security = parseSecurity(fields.optionalText({"security", "security"}).value_or("open"), where);
     switch (network.security) {
     case Security::Open:
         break;
     case Security::Wep: {
-        const auto auth = node.value("wepAuth", std::string("open"));
+        const auto auth = fields.optionalText({"wepAuth", "WEP authentication"}).value_or("open");
         if (auth != "open" && auth != "shared") {
-            fail(where, "wepAuth must be \"open\" or \"shared\"");
+            fields.fail("the WEP authentication (\"wepAuth\") must be \"open\" or \"shared\"");
         }
         network.wepAuthentication = auth == "shared" ? WepAuthentication::Shared : WepAuthentication::Open;
-        for (const auto& keyNode : node.at("wepKeys")) {
-            WepKey key;
-            key.index = keyNode.at("index").get<ULONG>();
-            auto material = parseHex(keyNode.at("hex").get<std::string>());
-            if (key.index > 3 || !material || (material->size() != 5 && material->size() != 13)) {
-                fail(where, "a WEP key has an index 0 to 3 and 5 or 13 hexadecimal bytes");
-            }
-            key.material = *material;
-            network.wepKeys.push_back(std::move(key));
+        const auto& keys = fields.list({"wepKeys", "list of WEP keys"});
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            network.wepKeys.push_back(parseWepKey(keys[i], fields, i));
         }
         if (network.wepKeys.empty()) {
-            fail(where, "a WEP network needs at least one key");
+            fields.fail("a WEP network needs at least one key");
         }
         break;
     }
     case Security::WpaPsk:
     case Security::WpaNone:
     case Security::RsnPsk:
-        network.passphrase = node.at("passphrase").get<std::string>();
+        network.passphrase = fields.text({"passphrase", "passphrase"});
         if (network.passphrase.size() < 8 || network.passphrase.size() > 63) {
-            fail(where, "a passphrase has 8 to 63 characters");
+            fields.fail("a passphrase has 8 to 63 characters");
         }
         [[fallthrough]];
     case Security::WpaEap:
-        network.suites = parseSuites(node.value("wpa", json::object()), network.security, where);
+        network.suites =
+            parseSuites(fields.has({"wpa", ""}) ? fields.object({"wpa", "WPA element"}) : json::object(),
+                        network.security, where);
         break;
     }
     if ((network.security == Security::WpaNone) != (network.mode == Ndis802_11IBSS && network.suites)) {
-        fail(where, "WPA-None belongs to ad hoc cells, and ad hoc cells use no other WPA kind");
+        fields.fail("WPA-None belongs to ad hoc cells, and ad hoc cells use no other WPA kind");
     }
 
-    if (node.contains("rates")) {
-        // Read wide first: a narrowing read would turn 300 into 44 without a word.
-        for (const int rate : node.at("rates").get<std::vector<int>>()) {
-            if (rate < 1 || rate > 127) {
-                fail(where, "a rate is 1 to 127, in units of 500 kbit/s");
-            }
-            network.rates.push_back(static_cast<UCHAR>(rate));
+    if (fields.has({"rates", ""})) {
+        for (const auto& rate : fields.list({"rates", "list of rates"})) {
+            network.rates.push_back(
+                static_cast<UCHAR>(fields.itemInteger(rate, {"rates", "rate, in units of 500 kbit/s,"}, 1, 127)));
         }
     } else {
         network.rates = defaultRates(network.fiveGHz());
     }
     if (network.rates.empty() || network.rates.size() > 16) {
-        fail(where, "a network has 1 to 16 rates");
+        fields.fail("a network has 1 to 16 rates");
     }
     return network;
 }
@@ -220,25 +255,83 @@ Network parseNetwork(const json& node, const std::string& where) {
 // "card": { "mac": "02-00-5E-AA-BB-CC", "eepromVersion": "00000210" }; a key
 // left out keeps the card's usual value.
 CardIdentity parseCard(const json& node, const std::string& where) {
-    if (!node.is_object()) {
-        fail(where, "\"card\" must be an object");
-    }
+    const JsonFields fields(node, where, "\"card\"");
     CardIdentity card;
-    if (node.contains("mac")) {
-        auto mac = parseHex(node.at("mac").get<std::string>());
+    if (auto text = fields.optionalText({"mac", "MAC address"})) {
+        auto mac = parseHex(*text);
         if (!mac || mac->size() != card.mac.size()) {
-            fail(where, "mac must be six hexadecimal bytes");
+            fields.fail("mac must be six hexadecimal bytes");
         }
         std::copy(mac->begin(), mac->end(), card.mac.begin());
     }
-    if (node.contains("eepromVersion")) {
-        auto version = parseHex(node.at("eepromVersion").get<std::string>());
+    if (auto text = fields.optionalText({"eepromVersion", "EEPROM version"})) {
+        auto version = parseHex(*text);
         if (!version || version->size() != card.eepromVersion.size()) {
-            fail(where, "eepromVersion must be four hexadecimal bytes");
+            fields.fail("eepromVersion must be four hexadecimal bytes");
         }
         std::copy(version->begin(), version->end(), card.eepromVersion.begin());
     }
     return card;
+}
+
+// Reads a file that may be anything a person names: it is opened without
+// waiting (a FIFO would otherwise block until someone writes to it) and read
+// only when it is a regular file of a sensible size.
+std::string readEnvironmentFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        fail(file.string(), "cannot be read");
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        fail(file.string(), "is not a regular file");
+    }
+    if (info.st_size > static_cast<off_t>(kMaxEnvironmentBytes)) {
+        fail(file.string(), "is larger than " + std::to_string(kMaxEnvironmentBytes) + " bytes");
+    }
+    std::string text(kMaxEnvironmentBytes + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            fail(file.string(), "cannot be read");
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled > kMaxEnvironmentBytes) {
+        fail(file.string(), "is larger than " + std::to_string(kMaxEnvironmentBytes) + " bytes");
+    }
+    text.resize(filled);
+    return text;
+}
+
+void readNetworksAndCard(const json& root, const std::string& name, Environment& environment) {
+    const JsonFields fields(root, name, "the file");
+    const auto& networks = fields.list({"networks", "list of networks"});
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        Network network = parseNetwork(networks[i], name, i);
+        // One radio, one address: a join by BSSID must name one network.
+        for (const auto& earlier : environment.networks) {
+            if (earlier.bssid == network.bssid) {
+                const std::string ssid(network.ssid.begin(), network.ssid.end());
+                fail(networkPlace(name, i, ssid), "its BSSID is already another network's");
+            }
+        }
+        environment.networks.push_back(std::move(network));
+    }
+    if (fields.has({"card", ""})) {
+        environment.card = parseCard(root.at("card"), name + ": card");
+    }
 }
 
 }  // namespace
@@ -253,40 +346,24 @@ std::vector<UCHAR> defaultRates(bool fiveGHz) {
 Environment parseEnvironment(const std::string& text, const std::string& name) {
     Environment environment;
     environment.name = name;
+    json root;
     try {
-        const json root = json::parse(text);
-        const auto& networks = root.at("networks");
-        if (!networks.is_array()) {
-            fail(name, "\"networks\" must be an array");
-        }
-        for (std::size_t i = 0; i < networks.size(); ++i) {
-            const std::string where = name + ": network " + std::to_string(i);
-            Network network = parseNetwork(networks[i], where);
-            // One radio, one address: a join by BSSID must name one network.
-            for (const auto& earlier : environment.networks) {
-                if (earlier.bssid == network.bssid) {
-                    fail(where, "its bssid is already another network's");
-                }
-            }
-            environment.networks.push_back(std::move(network));
-        }
-        if (root.contains("card")) {
-            environment.card = parseCard(root.at("card"), name + ": card");
-        }
-    } catch (const json::exception& error) {
-        fail(name, error.what());
+        root = json::parse(text);
+    } catch (const json::parse_error& error) {
+        fail(name, "is not valid JSON (near byte " + std::to_string(error.byte) + ")");
+    }
+    try {
+        readNetworksAndCard(root, name, environment);
+    } catch (const json::exception&) {
+        // Every field is checked before it is read; this only keeps a slip in
+        // those checks from taking the daemon down.
+        fail(name, "cannot be read as an environment");
     }
     return environment;
 }
 
 Environment loadEnvironment(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        fail(file.string(), "cannot be read");
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseEnvironment(text.str(), file.stem().string());
+    return parseEnvironment(readEnvironmentFile(file), file.stem().string());
 }
 
 std::filesystem::path environmentsDir() { return std::filesystem::path(QW_EMULATOR_ENVIRONMENTS_DIR); }

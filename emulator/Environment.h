@@ -81,6 +81,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The largest environment file loaded; anything else (a FIFO, a device, a
+// folder) is refused without being opened for long.
+inline constexpr std::size_t kMaxEnvironmentBytes = 1024 * 1024;
+
 Environment loadEnvironment(const std::filesystem::path& file);  // throws EnvironmentError
 Environment parseEnvironment(const std::string& json, const std::string& name);  // throws EnvironmentError
 

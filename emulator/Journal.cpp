@@ -54,24 +54,54 @@ std::string hex(std::span<const std::byte> bytes) {
 
 bool carriesKeyMaterial(ULONG oid) { return oid == OID_802_11_ADD_KEY || oid == OID_PRIV_ADD_WPA_KEY; }
 
-std::string describeKeyRecord(std::span<const std::byte> input) {
+std::string describeKeyRecord(std::span<const std::byte> input, std::size_t inputLength) {
     auto record = readRecord<NDIS_802_11_KEY>(input);
-    if (!record) {
+    if (!record || inputLength < sizeof(NDIS_802_11_KEY)) {
         std::string text("short key record, ");
-        text.append(std::to_string(input.size())).append(" bytes, masked");
+        text.append(std::to_string(inputLength)).append(" bytes, masked");
         return text;
     }
     char fields[96];
     std::snprintf(fields, sizeof fields, "Length=%u KeyIndex=0x%08X KeyLength=%u", record->Length, record->KeyIndex,
                   record->KeyLength);
     const std::size_t materialBytes =
-        input.size() > NDIS_802_11_KEY_FIXED_BYTES ? input.size() - NDIS_802_11_KEY_FIXED_BYTES : 0;
+        inputLength > NDIS_802_11_KEY_FIXED_BYTES ? inputLength - NDIS_802_11_KEY_FIXED_BYTES : 0;
     std::string text(fields);
     text.append(" material=<").append(std::to_string(materialBytes)).append(" bytes masked>");
     return text;
 }
 
 }  // namespace
+
+JournalEntry makeJournalEntry(ULONG selector, std::span<const std::byte> input, ULONG capacity, ULONG written,
+                              iokit::kern_return_t result) {
+    JournalEntry entry;
+    entry.selector = selector;
+    entry.isSet = (selector & OID_SET_FLAG) != 0;
+    const auto kept = input.first(std::min(input.size(), kJournalKeptInputBytes));
+    entry.input.assign(kept.begin(), kept.end());
+    entry.inputLength = input.size();
+    entry.capacity = capacity;
+    entry.written = written;
+    entry.result = result;
+    return entry;
+}
+
+JournalEntry printedPart(const JournalEntry& entry) {
+    JournalEntry part = entry;
+    std::size_t shown = 0;
+    if (carriesKeyMaterial(entry.oid())) {
+        shown = sizeof(NDIS_802_11_KEY);  // the header fields; the material is cleared below
+    } else if (entry.isSet) {
+        shown = kJournalShownInputBytes;
+    }
+    part.input.assign(entry.input.begin(), entry.input.begin() + static_cast<std::ptrdiff_t>(
+                                                                     std::min(entry.input.size(), shown)));
+    if (carriesKeyMaterial(entry.oid()) && part.input.size() > NDIS_802_11_KEY_FIXED_BYTES) {
+        std::fill(part.input.begin() + NDIS_802_11_KEY_FIXED_BYTES, part.input.end(), std::byte{0});
+    }
+    return part;
+}
 
 std::string oidName(ULONG oid) {
     for (const auto& [number, name] : kOidNames) {
@@ -87,16 +117,16 @@ std::string oidName(ULONG oid) {
 std::string formatJournalEntry(const JournalEntry& entry) {
     char head[160];
     std::snprintf(head, sizeof head, "%s 0x%08X %s in=%zu cap=%u written=%u result=%d", entry.isSet ? "S" : "Q",
-                  entry.selector, oidName(entry.oid()).c_str(), entry.input.size(), entry.capacity, entry.written,
+                  entry.selector, oidName(entry.oid()).c_str(), entry.inputLength, entry.capacity, entry.written,
                   entry.result);
     std::string line = head;
     if (carriesKeyMaterial(entry.oid())) {
-        line.append(" ").append(describeKeyRecord(entry.input));
-    } else if (entry.isSet && !entry.input.empty()) {
+        line.append(" ").append(describeKeyRecord(entry.input, entry.inputLength));
+    } else if (entry.isSet && entry.inputLength != 0) {
         // A query's input is the caller's cleared buffer: nothing to show.
-        constexpr std::size_t kShown = 64;
-        line.append(" bytes=").append(hex(std::span(entry.input).first(std::min(entry.input.size(), kShown))));
-        if (entry.input.size() > kShown) {
+        const std::size_t shown = std::min({entry.input.size(), entry.inputLength, kJournalShownInputBytes});
+        line.append(" bytes=").append(hex(std::span(entry.input).first(shown)));
+        if (entry.inputLength > shown) {
             line += "...";
         }
     }

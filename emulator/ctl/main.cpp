@@ -51,18 +51,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qw7100-emuctl: cannot reach %s\n", socketPath.c_str());
         return 1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Long enough for the longest reply, a full journal.
+    const auto deadline = std::chrono::steady_clock::now() + emu::kControlReplyTimeout + std::chrono::seconds(5);
     const std::string line = command + "\n";
     if (iokit::sendAll(socket.fd(), std::as_bytes(std::span(line)), deadline) != iokit::IoResult::Ok) {
         std::fprintf(stderr, "qw7100-emuctl: the daemon did not take the command\n");
         return 1;
     }
-    std::string reply;
-    std::byte next{};
-    while (reply.size() < kMaxReply &&
-           iokit::receiveAll(socket.fd(), std::span(&next, 1), deadline) == iokit::IoResult::Ok) {
-        reply.push_back(static_cast<char>(next));
-    }
+    const std::string reply = emu::readControlReply(socket.fd(), deadline, kMaxReply);
     std::fputs(reply.c_str(), stdout);
     return reply.starts_with("ok") ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include "CardRequests.h"
 #include "TempRegistry.h"
 #include "adapter/ByteCursor.h"
+#include "emulator/CardCore.h"
 #include "emulator/DriverInfoFile.h"
+#include "platform/iokit/SocketFrames.h"
 #include "emulator/PskKey.h"
 
 extern char** environ;
@@ -189,6 +192,40 @@ TEST_F(Daemon, DaemonThatDiesIsSeenAsNoCard) {
     ::waitpid(daemon_, &status, 0);
     daemon_ = -1;
     EXPECT_FALSE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok) << "a stale socket must not hang the request";
+}
+
+// The journal command answers in full even when the journal is at its limit.
+TEST_F(Daemon, FullJournalIsPrintedWithinTheControlDeadline) {
+    auto socket = iokit::connectUnix(registry.socket("card"));
+    ASSERT_TRUE(socket.valid());
+    const std::vector<std::byte> input(1024, std::byte{0x33});
+    const auto frame = iokit::encodeRequest(iokit::CallKind::Structure, OID_802_11_SSID | OID_SET_FLAG, input, 0);
+    std::array<std::byte, iokit::kAnswerHeaderBytes> answer{};
+    const std::size_t requests = emu::CardCore::kJournalLimit;
+    for (std::size_t i = 0; i < requests; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        ASSERT_EQ(iokit::sendAll(socket.fd(), frame, deadline), iokit::IoResult::Ok) << i;
+        ASSERT_EQ(iokit::receiveAll(socket.fd(), answer, deadline), iokit::IoResult::Ok) << i;
+    }
+    const std::string journal = control("journal");
+    ASSERT_EQ(journal.substr(0, 3), "ok\n");
+    const auto lines = static_cast<std::size_t>(std::count(journal.begin(), journal.end(), '\n'));
+    EXPECT_GE(lines, emu::CardCore::kJournalLimit / 2);
+    EXPECT_NE(journal.find("in=1024"), std::string::npos);
+    EXPECT_EQ(journal.substr(journal.size() - 1), "\n") << "the printout ends whole";
+}
+
+// A FIFO once blocked the control loop for ever (and with it SIGTERM), and
+// /dev/zero grew the daemon without bound.
+TEST_F(Daemon, LoadRefusesWhatIsNotARegularFileAndKeepsServing) {
+    const auto fifo = registry.folder() / "env.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {fifo.string(), std::string("/dev/zero")}) {
+        const std::string reply = control("load " + target);
+        EXPECT_NE(reply.find("not a regular file"), std::string::npos) << reply;
+    }
+    EXPECT_EQ(control("status").substr(0, 2), "ok");
+    EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
 }
 
 }  // namespace

@@ -107,6 +107,31 @@ TEST(Journal, KeepsTheLatestRequestsWithinItsLimit) {
     EXPECT_EQ(journal.back().oid(), OID_PRIV_PHY_MODE) << "the newest request is kept";
 }
 
+// 16,384 list-sized sets once took a daemon past a gigabyte: an entry keeps
+// only the start of its input, and the journal a bound in bytes.
+TEST(Journal, StaysWithinItsByteBoundHoweverLargeTheRequests) {
+    emu::CardCore core(emu::loadEnvironment(emu::environmentsDir() / "empty.json"), 1);
+    core.setPresent(true);
+    std::vector<std::byte> large(65536, std::byte{0x5A});
+    std::uint32_t written = 0;
+    for (std::size_t i = 0; i < 600; ++i) {
+        core.handle(OID_802_11_SSID | OID_SET_FLAG, large, {}, written);
+        EXPECT_LE(core.journalBytes(), emu::CardCore::kJournalByteLimit);
+    }
+    const auto journal = core.journalCopy();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back().inputLength, large.size());
+    EXPECT_EQ(journal.back().input.size(), emu::kJournalKeptInputBytes);
+    const std::string line = emu::formatJournalEntry(journal.back());
+    EXPECT_NE(line.find("in=65536"), std::string::npos) << line;
+    EXPECT_NE(line.find("..."), std::string::npos) << line;
+
+    const auto printed = core.journalForPrinting();
+    ASSERT_EQ(printed.size(), journal.size());
+    EXPECT_EQ(printed.back().input.size(), emu::kJournalShownInputBytes);
+    EXPECT_EQ(emu::formatJournalEntry(printed.back()), line) << "the printout is the same from the part it keeps";
+}
+
 TEST_F(CardFaults, JournalPrintoutMasksKeyMaterial) {
     card.clearJournal();
     set(OID_802_11_ADD_KEY, keyRecord(KEY_INDEX_TRANSMIT, {0xA1, 0xB2, 0xC3, 0xD4, 0xE5}));
@@ -121,6 +146,17 @@ TEST_F(CardFaults, JournalPrintoutMasksKeyMaterial) {
     char pskHex[8];
     std::snprintf(pskHex, sizeof pskHex, "%02X%02X%02X", psk[0], psk[1], psk[2]);
     EXPECT_EQ(printed.find(pskHex), std::string::npos) << printed;
+
+    // The copy made for printing holds no key material at all.
+    for (const auto& entry : card.journal()) {
+        const auto part = emu::printedPart(entry);
+        EXPECT_EQ(emu::formatJournalEntry(part), emu::formatJournalEntry(entry));
+        if (entry.oid() == OID_802_11_ADD_KEY || entry.oid() == OID_PRIV_ADD_WPA_KEY) {
+            for (std::size_t i = NDIS_802_11_KEY_FIXED_BYTES; i < part.input.size(); ++i) {
+                EXPECT_EQ(part.input[i], std::byte{0});
+            }
+        }
+    }
 }
 
 }  // namespace
