@@ -6,6 +6,7 @@
 #include "pages/survey/SiteSurveyController.h"
 #include "pages/survey/TaskQueue.h"
 #include "platform/seams/Assertion.h"
+#include "platform/toolkit/PaneTimer.h"
 #include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
 #include "state/SharedState.h"
@@ -100,8 +101,12 @@ void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
     QCOMPARE(fixture->responder().waits, std::vector<std::chrono::milliseconds>{3000ms});
     QCOMPARE(G_bDeviceExist, YES);
     QVERIFY(G_pBssidList.numberOfItems() >= 4); // the scan list is fresh
+    // Three two-second timers carry the pane: the watch, the link page, the survey.
     QVERIFY(fixture->mainController().watchTimer().isRunning());
     QVERIFY(fixture->linkPage().refreshTimer().isRunning());
+    QCOMPARE(fixture->mainController().watchTimer().interval(), 2000ms);
+    QCOMPARE(fixture->linkPage().refreshTimer().interval(), 2000ms);
+    QCOMPARE(toolkit::PaneTimer::runningCount(), 3);
     QCOMPARE(fixture->framedLines("Tevaro7100Controller"),
              PaneFixture::debugOnly({"#### Tevaro7100Controller - init ####\n",
                                      "#### Tevaro7100Controller - awakeFromNib ####\n",
@@ -174,6 +179,7 @@ void PaneEndToEndTest::pulledCardIsNoticedAndAPutBackCardComesUpOnce() {
     fixture->mainController().OnTimer();
     QCOMPARE(fixture->sequences(), std::size_t{1});
     QCOMPARE(fixture->oids().back(), OID_GEN_MEDIA_CONNECT_STATUS);
+    QCOMPARE(toolkit::PaneTimer::runningCount(), 3);  // the survey timer was restarted, not doubled
 }
 
 void PaneEndToEndTest::eepromErrorAlertsAndTheStartUpGoesOn() {

@@ -157,13 +157,17 @@ void SurveyPageTest::selectingARowEnablesConnect() {
 void SurveyPageTest::timerRestartKeepsOneProbePerTick() {
     SurveyPane pane;
     pane.bringUp();
+    const int before = toolkit::PaneTimer::runningCount();
     pane.survey.StartSiteSurveyTimer();
     pane.survey.StartSiteSurveyTimer();
     QVERIFY(pane.survey.siteSurveyTimer().isRunning());
+    QCOMPARE(pane.survey.siteSurveyTimer().interval(), std::chrono::milliseconds(2000));
+    QCOMPARE(toolkit::PaneTimer::runningCount(), before + 1);  // replaced, not doubled
     pane.survey.siteSurveyTimer().tick();
     QCOMPARE(pane.oids(), std::vector<ULONG>{OID_GEN_MEDIA_CONNECT_STATUS});
     pane.survey.StopSiteSurveyTimer();
     QVERIFY(!pane.survey.siteSurveyTimer().isRunning());
+    QCOMPARE(toolkit::PaneTimer::runningCount(), before);
 
     G_bDeviceExist = NO;  // no adapter: the tick asks nothing
     pane.card.clearJournal();

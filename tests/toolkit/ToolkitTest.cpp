@@ -29,6 +29,7 @@ class ToolkitTest final : public QObject {
 
 private slots:
     void timerTicksWhenNothingModalRuns();
+    void timerReportsItsIntervalAndHowManyRun();
     void timersAreSilentWhileAnAlertIsUp();
     void timersAreSilentWhileASheetRuns();
     void sheetReturnsTheCodeItsActionEndedWith_data();
@@ -50,6 +51,25 @@ void ToolkitTest::timerTicksWhenNothingModalRuns() {
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000); // it repeats on its own
     timer.stop();
     QVERIFY(!timer.isRunning());
+}
+
+void ToolkitTest::timerReportsItsIntervalAndHowManyRun() {
+    const int before = toolkit::PaneTimer::runningCount();
+    toolkit::PaneTimer timer(2000ms, [] {});
+    QCOMPARE(timer.interval(), 2000ms);
+    QCOMPARE(toolkit::PaneTimer::runningCount(), before);
+    timer.start();
+    timer.start();  // a restart, not a second timer
+    QCOMPARE(toolkit::PaneTimer::runningCount(), before + 1);
+    {
+        toolkit::PaneTimer other(50ms, [] {});
+        other.start();
+        QCOMPARE(toolkit::PaneTimer::runningCount(), before + 2);
+    }  // a running timer that goes away no longer counts
+    QCOMPARE(toolkit::PaneTimer::runningCount(), before + 1);
+    timer.stop();
+    timer.stop();
+    QCOMPARE(toolkit::PaneTimer::runningCount(), before);
 }
 
 void ToolkitTest::timersAreSilentWhileAnAlertIsUp() {

@@ -4,6 +4,11 @@
 
 namespace toolkit {
 
+namespace {
+// Touched only from the user-interface thread, as the timers themselves are.
+int running = 0;
+}  // namespace
+
 PaneTimer::PaneTimer(std::chrono::milliseconds interval, std::function<void()> onTick, QObject* parent)
     : QObject(parent), onTick_(std::move(onTick)) {
     timer_.setInterval(interval);
@@ -11,9 +16,27 @@ PaneTimer::PaneTimer(std::chrono::milliseconds interval, std::function<void()> o
     connect(&timer_, &QTimer::timeout, this, &PaneTimer::tick);
 }
 
-void PaneTimer::start() { timer_.start(); }
-void PaneTimer::stop() { timer_.stop(); }
+PaneTimer::~PaneTimer() { stop(); }
+
+void PaneTimer::start() {
+    if (!timer_.isActive()) {
+        ++running;
+    }
+    timer_.start();
+}
+
+void PaneTimer::stop() {
+    if (timer_.isActive()) {
+        --running;
+    }
+    timer_.stop();
+}
+
 bool PaneTimer::isRunning() const { return timer_.isActive(); }
+
+std::chrono::milliseconds PaneTimer::interval() const { return timer_.intervalAsDuration(); }
+
+int PaneTimer::runningCount() { return running; }
 
 void PaneTimer::tick() {
     if (ModalGuard::active() || !onTick_) {

@@ -12,10 +12,16 @@ class PaneTimer final : public QObject {
     Q_OBJECT
 public:
     PaneTimer(std::chrono::milliseconds interval, std::function<void()> onTick, QObject* parent = nullptr);
+    ~PaneTimer() override;
+    PaneTimer(const PaneTimer&) = delete;
+    PaneTimer& operator=(const PaneTimer&) = delete;
 
     void start();  // restarts when running
     void stop();   // invalidates
     bool isRunning() const;
+    std::chrono::milliseconds interval() const;
+    // How many pane timers run in the process now: a restart must not add one.
+    static int runningCount();
     // One tick now, as the run loop would deliver it; skipped under a modal loop.
     void tick();
 
