@@ -88,16 +88,15 @@ protected:
     QW7100Access adapter;
 };
 
-void expectNoAnswerColumn(const std::optional<LinkStatusColumn>& column) {
-    ASSERT_TRUE(column.has_value());
-    EXPECT_EQ(column->kind, LinkStatusColumn::Kind::NoAnswer);
-    EXPECT_EQ(column->AttachedState, "No Wireless Driver Attached");
-    EXPECT_EQ(column->NetworkName, "None");
-    EXPECT_EQ(column->NetworkType, "None");
-    EXPECT_EQ(column->Channel, "");
-    EXPECT_EQ(column->LinkState, "Disconnected");
-    EXPECT_EQ(column->BSSID, "");
-    EXPECT_EQ(column->SignalStrength, 0.0);
+void expectNoAnswerColumn(const LinkStatusColumn& column) {
+    EXPECT_EQ(column.kind, LinkStatusColumn::Kind::NoAnswer);
+    EXPECT_EQ(column.AttachedState, "No Wireless Driver Attached");
+    EXPECT_EQ(column.NetworkName, "None");
+    EXPECT_EQ(column.NetworkType, "None");
+    EXPECT_EQ(column.Channel, "");
+    EXPECT_EQ(column.LinkState, "Disconnected");
+    EXPECT_EQ(column.BSSID, "");
+    EXPECT_EQ(column.SignalStrength, 0.0);
 }
 
 TEST_F(LinkStatusTest, WithoutAKnownCardNothingIsAskedAndNoLinkIsClaimed) {
@@ -131,15 +130,14 @@ TEST_F(LinkStatusTest, NotConnectedSaysWhyAndClaimsNoMissingDriver) {
         G_bRadio = c.radioFlag;
         notConnected(c.hwRadio);
         const auto column = RefreshLinkStatus(adapter);
-        ASSERT_TRUE(column.has_value());
-        EXPECT_EQ(column->kind, LinkStatusColumn::Kind::NotConnected);
-        EXPECT_EQ(column->LinkState, c.linkState);
-        EXPECT_EQ(column->AttachedState, "");
-        EXPECT_EQ(column->NetworkName, "None");
-        EXPECT_EQ(column->NetworkType, "None");
-        EXPECT_EQ(column->Channel, "None");
-        EXPECT_EQ(column->BSSID, "None");
-        EXPECT_EQ(column->SignalStrength, 0.0);
+        EXPECT_EQ(column.kind, LinkStatusColumn::Kind::NotConnected);
+        EXPECT_EQ(column.LinkState, c.linkState);
+        EXPECT_EQ(column.AttachedState, "");
+        EXPECT_EQ(column.NetworkName, "None");
+        EXPECT_EQ(column.NetworkType, "None");
+        EXPECT_EQ(column.Channel, "None");
+        EXPECT_EQ(column.BSSID, "None");
+        EXPECT_EQ(column.SignalStrength, 0.0);
         EXPECT_EQ(driver->state().calls.size(), c.asksConfig ? 2u : 1u);
     }
 }
@@ -225,15 +223,14 @@ TEST_F(LinkStatusTest, ConnectedShowsNameKindBssidChannelAndSignal) {
             fail(OID_802_11_RSSI);
         }
         const auto column = RefreshLinkStatus(adapter);
-        ASSERT_TRUE(column.has_value());
-        EXPECT_EQ(column->kind, LinkStatusColumn::Kind::Connected);
-        EXPECT_EQ(column->NetworkName, "home");
-        EXPECT_EQ(column->NetworkType, c.kind);
-        EXPECT_EQ(column->AttachedState, "");
-        EXPECT_EQ(column->Channel, c.channel);
-        EXPECT_EQ(column->LinkState, "Connected");
-        EXPECT_EQ(column->BSSID, "00-0C-41-1A-B2-0F");
-        EXPECT_EQ(column->SignalStrength, c.quality);
+        EXPECT_EQ(column.kind, LinkStatusColumn::Kind::Connected);
+        EXPECT_EQ(column.NetworkName, "home");
+        EXPECT_EQ(column.NetworkType, c.kind);
+        EXPECT_EQ(column.AttachedState, "");
+        EXPECT_EQ(column.Channel, c.channel);
+        EXPECT_EQ(column.LinkState, "Connected");
+        EXPECT_EQ(column.BSSID, "00-0C-41-1A-B2-0F");
+        EXPECT_EQ(column.SignalStrength, c.quality);
     }
     EXPECT_TRUE(reports.empty());
 }
@@ -243,31 +240,45 @@ TEST_F(LinkStatusTest, ASignalAnswerCutShortShowsNoSignal) {
     connectedTo("home", 2437000, -40);
     answer(OID_802_11_RSSI, {std::byte{0xB0}, std::byte{0xFF}}); // half of -80
     const auto column = RefreshLinkStatus(adapter);
-    ASSERT_TRUE(column.has_value());
-    EXPECT_EQ(column->SignalStrength, 0.0);
-    EXPECT_EQ(column->LinkState, "Connected");
+    EXPECT_EQ(column.SignalStrength, 0.0);
+    EXPECT_EQ(column.LinkState, "Connected");
 }
 
-TEST_F(LinkStatusTest, AFrequencyOutsideTheTableIsReportedAndChangesNothing) {
+TEST_F(LinkStatusTest, AFrequencyOutsideTheTableIsReportedAndShownAlone) {
+    scanList({{"home", Ndis802_11Infrastructure}});
     connectedTo("home", 5825000, -40); // channel 165
-    EXPECT_FALSE(RefreshLinkStatus(adapter).has_value());
+    const auto column = RefreshLinkStatus(adapter);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].description, "Invalid parameter not satisfying: FALSE");
     EXPECT_EQ(reports[0].file, "CurrentWirelessNetworkController");
-    // The refresh ended at the lookup: no signal was asked for.
-    EXPECT_EQ(selectors().back(), OID_802_11_CONFIGURATION);
-    // The next refresh tries again.
-    EXPECT_FALSE(RefreshLinkStatus(adapter).has_value());
+    // The refresh goes on: every other field is the connected network's.
+    EXPECT_EQ(column.kind, LinkStatusColumn::Kind::Connected);
+    EXPECT_EQ(column.Channel, "5.825 GHz");
+    EXPECT_EQ(column.NetworkName, "home");
+    EXPECT_EQ(column.NetworkType, "Access Point");
+    EXPECT_EQ(column.LinkState, "Connected");
+    EXPECT_EQ(column.SignalStrength, 100.0);
+    EXPECT_EQ(selectors().back(), OID_802_11_RSSI);
+    // Every refresh reports it again.
+    RefreshLinkStatus(adapter);
     EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(LinkStatusTest, AFailedConfigurationQueryShowsNoFrequency) {
+    connectedTo("home", 2437000, -40);
+    fail(OID_802_11_CONFIGURATION);
+    const auto column = RefreshLinkStatus(adapter);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(column.Channel, ""); // never "0.000 GHz"
+    EXPECT_EQ(column.LinkState, "Connected");
 }
 
 TEST_F(LinkStatusTest, AnUndecodableNameIsShownByteForByte) {
     scanList({{"Caf\xE9", Ndis802_11IBSS}});
     connectedTo("Caf\xE9", 2412000, -40);
     const auto column = RefreshLinkStatus(adapter);
-    ASSERT_TRUE(column.has_value());
-    EXPECT_EQ(column->NetworkName, "Caf\xC3\xA9");
-    EXPECT_EQ(column->NetworkType, "Peer-to-Peer"); // compared as the driver's bytes
+    EXPECT_EQ(column.NetworkName, "Caf\xC3\xA9");
+    EXPECT_EQ(column.NetworkType, "Peer-to-Peer"); // compared as the driver's bytes
 }
 
 } // namespace

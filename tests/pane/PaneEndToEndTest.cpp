@@ -43,7 +43,7 @@ private slots:
     void linkPageShowsWhyThereIsNoLink();
     void linkPageShowsTheConnectedNetwork_data();
     void linkPageShowsTheConnectedNetwork();
-    void aFrequencyOutsideTheTableIsReportedAndChangesNothing();
+    void aFrequencyOutsideTheTableIsReportedAndTheRefreshGoesOn();
     void aNetworkMissingFromTheScanListHasNoKind();
     void drawerOpensAndClosesWhenAsked();
 
@@ -300,7 +300,7 @@ void PaneEndToEndTest::linkPageShowsTheConnectedNetwork() {
     QVERIFY(fixture->signal() > 0);
 }
 
-void PaneEndToEndTest::aFrequencyOutsideTheTableIsReportedAndChangesNothing() {
+void PaneEndToEndTest::aFrequencyOutsideTheTableIsReportedAndTheRefreshGoesOn() {
     std::vector<seams::AssertionFailure> reports;
     seams::setAssertionObserverForTests(
         [&reports](const seams::AssertionFailure& f) { reports.push_back(f); });
@@ -317,15 +317,22 @@ void PaneEndToEndTest::aFrequencyOutsideTheTableIsReportedAndChangesNothing() {
     fixture->linkPage().OnTimer();
     fixture->linkPage().OnTimer(); // and again at the next tick
     seams::setAssertionObserverForTests({});
-    // The refresh ended at the lookup: it never reached its ending.
+    // Reported at every refresh, and every refresh reaches its ending.
     QCOMPARE(fixture->framedLines("LinkStatusPageController"),
              PaneFixture::debugOnly({"#### LinkStatusPageController - OnTimer ####\n",
-                                     "#### LinkStatusPageController - OnTimer ####\n"}));
+                                     "#### LinkStatusPageController - OnTimer - ending ####\n",
+                                     "#### LinkStatusPageController - OnTimer ####\n",
+                                     "#### LinkStatusPageController - OnTimer - ending ####\n"}));
 
     QCOMPARE(reports.size(), std::size_t{2});
     QCOMPARE(reports[0].description, std::string("Invalid parameter not satisfying: FALSE"));
-    QCOMPARE(fixture->linkText("NetworkName"), QStringLiteral("Home6"));
-    QCOMPARE(fixture->linkText("Channel"), QStringLiteral("6 (2.437 GHz)"));
+    // The page follows the new network; the channel is its frequency alone.
+    QCOMPARE(fixture->linkText("NetworkName"), QStringLiteral("Ch165Net"));
+    QCOMPARE(fixture->linkText("Channel"), QStringLiteral("5.825 GHz"));
+    QCOMPARE(fixture->linkText("BSSID"), QStringLiteral("02-00-5E-00-00-A5"));
+    QCOMPARE(fixture->linkText("NetworkType"), QStringLiteral("Access Point"));
+    QCOMPARE(fixture->linkText("LinkState"), QStringLiteral("Connected"));
+    QVERIFY(fixture->signal() > 0);
 }
 
 void PaneEndToEndTest::aNetworkMissingFromTheScanListHasNoKind() {

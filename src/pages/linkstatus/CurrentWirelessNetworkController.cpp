@@ -79,14 +79,12 @@ void CurrentWirelessNetworkController::OnTimer() {
     if (Adapter == nullptr) {
         return;
     }
-    const auto column = RefreshLinkStatus(*Adapter);
-    if (!column) {
-        return;
-    }
-    show(*column);
-    if (column->kind == LinkStatusColumn::Kind::Connected) {
+    const LinkStatusColumn column = RefreshLinkStatus(*Adapter);
+    show(column);
+    if (column.kind == LinkStatusColumn::Kind::Connected) {
         qwlog::entry(kLogName, "OnTimer - ending");
     }
+    emit refreshed(column);
 }
 
 void CurrentWirelessNetworkController::show(const LinkStatusColumn& column) {

@@ -2,6 +2,7 @@
 // The link status page: whether the adapter is associated and with what,
 // refreshed every two seconds by its own timer.
 #include "adapter/NdisTypes.h"
+#include "pages/linkstatus/LinkStatusColumn.h"
 #include "platform/toolkit/PaneTimer.h"
 
 #include <QObject>
@@ -12,7 +13,6 @@ class QProgressBar;
 class QPushButton;
 class QWidget;
 class QW7100Access;
-struct LinkStatusColumn;
 namespace toolkit {
 class Nib;
 }
@@ -34,6 +34,11 @@ public:
     toolkit::PaneTimer& refreshTimer() { return timer_; }
     ULONG txCount() const { return TxCount; }
     ULONG rxCount() const { return RxCount; }
+
+signals:
+    // What one refresh found, once its fields are shown; the pane's status line
+    // and the survey's mark of the associated network follow it.
+    void refreshed(const LinkStatusColumn& column);
 
 private:
     void show(const LinkStatusColumn& column);

@@ -75,7 +75,11 @@ std::string ChannelText(LONG channel, ULONG frequencyKHz) {
     return qwlog::format("%u (%.3f GHz)", static_cast<unsigned>(channel), frequencyKHz / 1000000.0);
 }
 
-std::optional<LinkStatusColumn> RefreshLinkStatus(QW7100Access& adapter) {
+std::string FrequencyText(ULONG frequencyKHz) {
+    return frequencyKHz == 0 ? std::string() : qwlog::format("%.3f GHz", frequencyKHz / 1000000.0);
+}
+
+LinkStatusColumn RefreshLinkStatus(QW7100Access& adapter) {
     if (G_bDeviceExist == NO) {
         return NoAnswerColumn(); // without a card nothing is known; nothing is asked
     }
@@ -111,13 +115,14 @@ std::optional<LinkStatusColumn> RefreshLinkStatus(QW7100Access& adapter) {
 
     const auto configuration = query<NDIS_802_11_CONFIGURATION>(adapter, OID_802_11_CONFIGURATION, count);
     const auto channel = ChannelByFrequency(configuration.DSConfig);
-    if (!channel) {
+    if (channel) {
+        column.Channel = ChannelText(*channel, configuration.DSConfig);
+    } else {
         seams::handleFailureInMethod({"OnTimer:", "CurrentWirelessNetworkController",
                                       "CurrentWirelessNetworkController", __LINE__,
                                       "Invalid parameter not satisfying: FALSE"});
-        return std::nullopt;
+        column.Channel = FrequencyText(configuration.DSConfig);
     }
-    column.Channel = ChannelText(*channel, configuration.DSConfig);
 
     // A signal the driver did not wholly report is no signal, not a perfect one.
     BOOL rssiAnswered = NO;

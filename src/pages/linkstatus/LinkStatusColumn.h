@@ -4,7 +4,6 @@
 // place, so every decision here is testable without a window.
 #include "adapter/DriverRecords.h"
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,10 +25,11 @@ struct LinkStatusColumn {
 // The column shown when the driver does not answer, or no card is known.
 LinkStatusColumn NoAnswerColumn();
 
-// One refresh. None when it ends without changing any field: the connected
-// frequency is missing from the channel table, which is reported as an
-// internal-consistency failure; the next refresh tries again.
-std::optional<LinkStatusColumn> RefreshLinkStatus(QW7100Access& adapter);
+// One refresh. A connected frequency missing from the channel table (5 GHz
+// channel 165, say) is reported as an internal-consistency failure, and the
+// refresh goes on with the frequency alone as the channel text: stopping there
+// would leave the previous network on the page for as long as the link lasts.
+LinkStatusColumn RefreshLinkStatus(QW7100Access& adapter);
 
 // The kind of the first scan-list entry named `nameBytes`: "Access Point",
 // "Peer-to-Peer", or empty when there is none or its mode is neither.
@@ -37,3 +37,5 @@ std::string NetworkKindText(std::string_view nameBytes, std::span<const std::byt
 
 // "6 (2.437 GHz)" for channel 6 at 2437000 kHz.
 std::string ChannelText(LONG channel, ULONG frequencyKHz);
+// "5.825 GHz" for a frequency without a channel; empty for none (a failed query).
+std::string FrequencyText(ULONG frequencyKHz);
