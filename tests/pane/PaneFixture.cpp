@@ -7,6 +7,7 @@
 #include "shell/Tevaro7100Controller.h"
 #include "state/SharedState.h"
 
+#include <QSettings>
 #include <QTableView>
 #include <algorithm>
 
@@ -23,7 +24,10 @@ emu::Environment testEnvironment() {
                                  "pane-test");
 }
 
-PaneFixture::PaneFixture(emu::Environment environment) : card_(std::move(environment)) {
+PaneFixture::PaneFixture(emu::Environment environment, const QString& configFolder)
+    : card_(std::move(environment)) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       configFolder.isEmpty() ? ownConfigFolder_.path() : configFolder);
     ResetSharedStateForTests();
     qwlog::setSinkForTests([this](std::string_view line) { logLines.emplace_back(line); });
     card_.plugIn();

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ emu::Environment testEnvironment();
 
 class PaneFixture final {
 public:
-    explicit PaneFixture(emu::Environment environment = testEnvironment());
+    // `configFolder` holds the pane's remembered settings; by default a fresh
+    // folder of this fixture's own, so no test starts from another's choices.
+    explicit PaneFixture(emu::Environment environment = testEnvironment(), const QString& configFolder = {});
     ~PaneFixture();
 
     emu::EmulatedCard& card() { return card_; }
@@ -55,6 +58,7 @@ public:
     static std::vector<std::string> debugOnly(std::vector<std::string> lines);
 
 private:
+    QTemporaryDir ownConfigFolder_;
     toolkit::ScriptedResponder responder_;
     emu::EmulatedCard card_;
     std::unique_ptr<Tevaro7100PreferencePane> pane_;

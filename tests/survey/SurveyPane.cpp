@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 
@@ -16,6 +17,7 @@ namespace surveytest {
 
 SurveyPane::SurveyPane(const char* environment)
     : card(emu::loadEnvironment(emu::environmentsDir() / environment)) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder.path());
     ResetSharedStateForTests();
     card.plugIn();
     toolkit::setMainWindow(&mainWindow);

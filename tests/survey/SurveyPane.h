@@ -4,6 +4,7 @@
 // alerts are answered by a scripted responder; the scan wait is only recorded.
 #include <QDialog>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ public:
     // The link page after one of its ticks.
     QString linkText(const char* label);
 
+    // Settings of this pane alone: what one test chose is never another's start.
+    QTemporaryDir configFolder;
     emu::EmulatedCard card;
     QW7100Access adapter;
     toolkit::ScriptedResponder responder;

@@ -1,5 +1,9 @@
 #include "pages/survey/AccessPointTableModel.h"
 
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <array>
 
 namespace {
@@ -13,6 +17,21 @@ std::string_view identifierOf(int column) {
     return AccessPoint::kFieldNames[static_cast<std::size_t>(column)];
 }
 
+// Drawn rather than taken from the style: some styles have no such icon.
+const QIcon& checkMark() {
+    static const QIcon icon = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x2E, 0x8B, 0x3A), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+        painter.end();
+        return QIcon(pixmap);
+    }();
+    return icon;
+}
+
 }  // namespace
 
 AccessPointTableModel::AccessPointTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -24,6 +43,31 @@ void AccessPointTableModel::setRows(std::vector<AccessPoint> rows) {
 }
 
 void AccessPointTableModel::clear() { setRows({}); }
+
+int AccessPointTableModel::columnOf(std::string_view identifier) {
+    for (std::size_t column = 0; column < AccessPoint::kFieldNames.size(); ++column) {
+        if (AccessPoint::kFieldNames[column] == identifier) {
+            return static_cast<int>(column);
+        }
+    }
+    return -1;
+}
+
+void AccessPointTableModel::setAssociatedBssid(const QString& bssid) {
+    if (bssid == associatedBssid_) {
+        return;
+    }
+    associatedBssid_ = bssid;
+    if (!tableData_.empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::FontRole, Qt::DecorationRole, Qt::AccessibleTextRole});
+    }
+}
+
+bool AccessPointTableModel::isAssociated(int row) const {
+    return !associatedBssid_.isEmpty() &&
+           QString::fromStdString(tableData_[static_cast<std::size_t>(row)].BSSID) == associatedBssid_;
+}
 
 int AccessPointTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(tableData_.size());
@@ -47,6 +91,27 @@ QVariant AccessPointTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
         return text;
+    case Qt::FontRole:
+        if (isAssociated(index.row())) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::DecorationRole:
+        return identifier == "SSID" && isAssociated(index.row()) ? QVariant(checkMark()) : QVariant();
+    case Qt::AccessibleTextRole: {
+        // What a screen reader reads for the cell: the row's own text stays empty
+        // for a hidden network, the placeholder drawn in its place is read instead.
+        QString spoken = identifier == "SSID" && text.isEmpty() ? QString::fromLatin1(HiddenPlaceholder) : text;
+        if (identifier == "Signal" && !text.isEmpty()) {
+            spoken += QLatin1Char('%');
+        }
+        if (identifier == "SSID" && isAssociated(index.row())) {
+            spoken += QStringLiteral(", connected");
+        }
+        return spoken;
+    }
     case SortRole:
         if (sortsAsNumber(identifier)) {
             bool ok = false;
@@ -65,6 +130,9 @@ QVariant AccessPointTableModel::headerData(int section, Qt::Orientation orientat
     }
     if (role == Qt::DisplayRole) {
         return QString::fromLatin1(kTitles[static_cast<std::size_t>(section)]);
+    }
+    if (role == Qt::InitialSortOrderRole && identifierOf(section) == "Signal") {
+        return static_cast<int>(Qt::DescendingOrder);  // strongest first at the first click
     }
     if (role == IdentifierRole) {
         const std::string_view identifier = identifierOf(section);

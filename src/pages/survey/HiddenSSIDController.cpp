@@ -43,6 +43,13 @@ void HiddenSSIDController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
 
 void HiddenSSIDController::awakeFromNib() { qwlog::entry("HiddenSSIDController", "awakeFromNib"); }
 
+void HiddenSSIDController::focusName() {
+    if (HiddenSSIDText != nullptr) {
+        HiddenSSIDText->setFocus(Qt::OtherFocusReason);
+        HiddenSSIDText->selectAll();
+    }
+}
+
 void HiddenSSIDController::OnOK() {
     if (HiddenSSIDWindow == nullptr) {
         return;

@@ -24,6 +24,9 @@ public:
     // Finds the dialog, its field and the survey page ("SiteSurveyPage").
     void connectOutlets(const toolkit::Nib& nib, QW7100Access& adapter);
     void awakeFromNib();
+    // Before each use: the focus on the name field, the name typed last time
+    // selected, so typing replaces it and Enter keeps it.
+    void focusName();
 
 public slots:
     void OnOK();

@@ -7,17 +7,22 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QSettings>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <chrono>
 #include <vector>
 
+#include "adapter/NetworkText.h"
 #include "adapter/QW7100Access.h"
 #include "pages/survey/AccessPointRows.h"
 #include "pages/survey/AccessPointTableModel.h"
 #include "pages/survey/ConnectRequest.h"
 #include "pages/survey/HiddenSSIDController.h"
 #include "pages/survey/ProfileData.h"
+#include "pages/survey/SurveyCellDelegate.h"
 #include "pages/survey/SurveyLog.h"
 #include "pages/survey/TaskQueue.h"
 #include "pages/survey/WEPSettingController.h"
@@ -26,6 +31,7 @@
 #include "platform/seams/Alert.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
+#include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "platform/toolkit/Sheets.h"
 #include "state/SharedState.h"
@@ -34,6 +40,12 @@
 namespace {
 
 constexpr std::chrono::milliseconds kSurveyInterval{2000};
+
+// Where the list's sort is remembered between launches: the column by its
+// identifier, so a column added or moved later does not change its meaning.
+const QString kSortColumnKey = QStringLiteral("SiteSurvey/sortColumn");
+const QString kSortOrderKey = QStringLiteral("SiteSurvey/sortOrder");
+constexpr std::string_view kDefaultSortColumn = "Signal";  // strongest first
 
 void setEnabled(QAbstractButton* button, bool enabled) {
     if (button != nullptr) {
@@ -115,13 +127,7 @@ void SiteSurveyController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
 
     if (ApList != nullptr) {
         ApList->setModel(sortedData);
-        ApList->horizontalHeader()->setSortIndicatorShown(true);
-        // Room for a whole BSSID and the longest text of every other column.
-        constexpr std::array kColumnWidths = {160, 150, 60, 70, 110, 95, 110};
-        for (int column = 0; column < static_cast<int>(kColumnWidths.size()); ++column) {
-            ApList->setColumnWidth(column, kColumnWidths[static_cast<std::size_t>(column)]);
-        }
-        ApList->sortByColumn(-1, Qt::AscendingOrder);  // scan-list order until a header is clicked
+        setUpList();
         connect(ApList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &SiteSurveyController::tableViewSelectionDidChange);
         connect(ApList, &QTableView::clicked, this, &SiteSurveyController::OnClickAPList);
@@ -133,6 +139,68 @@ void SiteSurveyController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
         connect(Connect, &QAbstractButton::clicked, this, &SiteSurveyController::OnConnect);
     }
 }
+
+void SiteSurveyController::setUpList() {
+    QHeaderView& header = *ApList->horizontalHeader();
+    header.setSortIndicatorShown(true);
+    // Room for a whole BSSID and the longest text of every other column; the
+    // name takes whatever the window gives beyond that, so long names show whole.
+    constexpr std::array kColumnWidths = {160, 150, 84, 70, 110, 95, 110};
+    for (int column = 0; column < static_cast<int>(kColumnWidths.size()); ++column) {
+        ApList->setColumnWidth(column, kColumnWidths[static_cast<std::size_t>(column)]);
+    }
+    const int nameColumn = AccessPointTableModel::columnOf("SSID");
+    const int signalColumn = AccessPointTableModel::columnOf("Signal");
+    header.setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    header.setMinimumSectionSize(40);
+    ApList->setItemDelegateForColumn(nameColumn,
+                                     new SurveyCellDelegate(SurveyCellDelegate::Kind::Name, ApList));
+    ApList->setItemDelegateForColumn(signalColumn,
+                                     new SurveyCellDelegate(SurveyCellDelegate::Kind::Signal, ApList));
+
+    restoreSortOrder();
+    connect(&header, &QHeaderView::sortIndicatorChanged, this, &SiteSurveyController::rememberSortOrder);
+
+    // Enter on a row joins it, as the connect button would; the table's own
+    // Enter (which only reports the row) never sees the key.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(key, ApList, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (ApList->selectionModel()->hasSelection()) {
+                OnConnect();
+            }
+        });
+    }
+}
+
+void SiteSurveyController::restoreSortOrder() {
+    const auto settings = toolkit::paneSettings();
+    const QByteArray identifier =
+        settings->value(kSortColumnKey, QString::fromLatin1(kDefaultSortColumn.data())).toString().toLatin1();
+    int column = AccessPointTableModel::columnOf(std::string_view(identifier.constData(), static_cast<std::size_t>(identifier.size())));
+    Qt::SortOrder order = settings->value(kSortOrderKey).toString() == QLatin1String("ascending")
+                              ? Qt::AscendingOrder
+                              : Qt::DescendingOrder;
+    if (column < 0) {
+        column = AccessPointTableModel::columnOf(kDefaultSortColumn);
+        order = Qt::DescendingOrder;
+    }
+    ApList->sortByColumn(column, order);
+}
+
+void SiteSurveyController::rememberSortOrder(int column, Qt::SortOrder order) const {
+    const QString identifier =
+        tableData->headerData(column, Qt::Horizontal, AccessPointTableModel::IdentifierRole).toString();
+    if (identifier.isEmpty()) {
+        return;
+    }
+    const auto settings = toolkit::paneSettings();
+    settings->setValue(kSortColumnKey, identifier);
+    settings->setValue(kSortOrderKey,
+                       order == Qt::AscendingOrder ? QStringLiteral("ascending") : QStringLiteral("descending"));
+}
+
+void SiteSurveyController::setAssociatedBssid(const QString& bssid) { tableData->setAssociatedBssid(bssid); }
 
 void SiteSurveyController::awakeFromNib() {
     qwlog::entry(kSurveyLogName, "awakeFromNib");
@@ -309,6 +377,9 @@ void SiteSurveyController::OnConnect() {
     }
 
     if (plan.hidden) {
+        if (HiddenSSID != nullptr) {
+            HiddenSSID->focusName();
+        }
         if (HiddenSSIDWindow == nullptr || toolkit::runSheet(*HiddenSSIDWindow) != 1) {
             return;
         }
@@ -325,6 +396,9 @@ void SiteSurveyController::OnConnect() {
         WEPSetting->OnSelchangeEncryptionType();
         WEPSettingWindow->update();
         WEPSetting->clearText();
+        WEPSetting->setNetworkName(QString::fromStdString(
+            SsidDisplayText(plan.hidden ? SsidBytes(settings_.SsidSet) : SsidBytes(entry.fixed.Ssid))));
+        WEPSetting->focusKeyInUse();
         if (toolkit::runSheet(*WEPSettingWindow) == 0) {
             return;
         }
@@ -336,4 +410,5 @@ void SiteSurveyController::OnConnect() {
     }
     SetTaskQueue(std::move(*request));
     DoTask();
+    emit joinRequested(QString::fromStdString(SsidDisplayText(SsidBytes(settings_.SsidSet))));
 }

@@ -68,6 +68,13 @@ public:
     toolkit::PaneTimer& siteSurveyTimer() { return *SiteSurveyTimer; }
     int currentSelectedItem() const { return CurrentSelectedItem; }
 
+    // The network the card is associated with, by its BSSID text; empty for none.
+    void setAssociatedBssid(const QString& bssid);
+
+signals:
+    // A join request was handed to the driver, for the network shown as `name`.
+    void joinRequested(const QString& name);
+
 public slots:
     void OnStartScan();
     void OnConnect();
@@ -84,6 +91,11 @@ private:
     // The selection as CurrentSelectedItem, counting rows outside the current
     // scan list as no selection.
     int selectedItemInCurrentList() const;
+    // The list's look and keys beyond the window content: column sizes, cell
+    // drawing, the remembered sort and Enter on a row.
+    void setUpList();
+    void restoreSortOrder();
+    void rememberSortOrder(int column, Qt::SortOrder order) const;
 
     QW7100Access* Adapter = nullptr;
     QPointer<WEPSettingController> WEPSetting;

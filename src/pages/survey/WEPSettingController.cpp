@@ -104,6 +104,25 @@ void WEPSettingController::clearText() {
     rules_->OnSelchangeAuthType();
 }
 
+void WEPSettingController::setNetworkName(const QString& name) {
+    if (WEPSettingWindow != nullptr) {
+        WEPSettingWindow->setWindowTitle(QStringLiteral("Security settings for %1").arg(name));
+    }
+}
+
+void WEPSettingController::focusKeyInUse() {
+    if (!rules_) {
+        return;
+    }
+    const SecurityOutlets& o = rules_->outlets();
+    QWidget* field = rules_->getAuthenTypeCombo() == 2
+                         ? static_cast<QWidget*>(o.WPAPreSharedKey)
+                         : o.WEPKeyText[static_cast<std::size_t>(rules_->TransmitKeyIndex())];
+    if (field != nullptr && field->isEnabled()) {
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void WEPSettingController::OnSelchangeAuthType() {
     if (rules_) {
         rules_->OnSelchangeAuthType();

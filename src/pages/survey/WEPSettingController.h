@@ -4,6 +4,7 @@
 // hands it to the survey page in one call.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <optional>
 
 #include "adapter/NdisTypes.h"
@@ -37,6 +38,12 @@ public:
     void OnSelchangeAuthType();
     void OnSelchangeEncryptionType();
     BOOL VerifyKey();
+
+    // The title names the network the keys are for: "Security settings for <name>".
+    void setNetworkName(const QString& name);
+    // Puts the focus on the key field in use (the pre-shared key for WPA, the
+    // transmit key for WEP), so a key typed at once lands where it belongs.
+    void focusKeyInUse();
 
     int selFlag() const { return rules_ ? rules_->selFlag : 0; }
 
