@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <poll.h>
 #include <sstream>
+#include <variant>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "emulator/ControlCommand.h"
 #include "platform/iokit/RegistryFolder.h"
 
 namespace emu {
@@ -18,29 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxControlLine = 4096;
 constexpr std::chrono::milliseconds kControlTimeout{1000};
-
-std::optional<bool> onOff(const std::string& word) {
-    if (word == "on") {
-        return true;
-    }
-    if (word == "off") {
-        return false;
-    }
-    return std::nullopt;
-}
-
-std::optional<ULONG> number(const std::string& word) {
-    try {
-        std::size_t used = 0;
-        const unsigned long value = std::stoul(word, &used, 0);
-        if (used != word.size() || value > 0xFFFFFFFFUL) {
-            return std::nullopt;
-        }
-        return static_cast<ULONG>(value);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 const char* onOffText(bool on) { return on ? "on" : "off"; }
 
@@ -152,67 +131,53 @@ std::string Daemon::status() const {
 }
 
 std::string Daemon::control(const std::string& line) {
-    std::istringstream words(line);
-    std::string verb;
-    std::string first;
-    std::string second;
-    words >> verb >> first >> second;
-    if (verb == "status") {
+    auto parsed = parseControlLine(line);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        return *error;
+    }
+    const auto& command = std::get<ControlCommand>(parsed);
+    using Verb = ControlCommand::Verb;
+    switch (command.verb) {
+    case Verb::Status:
         return status();
-    }
-    if (verb == "pull" || verb == "plug") {
-        plug(verb == "plug");
-        return verb == "plug" && !host_ ? "error: cannot listen at " + cardSocket_.string() + "\n" : "ok\n";
-    }
-    if (verb == "radio" || verb == "eeprom-error" || verb == "5ghz") {
-        auto on = onOff(first);
-        if (!on) {
-            return "error: " + verb + " takes on or off\n";
-        }
-        if (verb == "radio") {
-            card_.setHardwareRadio(*on);
-        } else if (verb == "eeprom-error") {
-            card_.setEepromError(*on);
+    case Verb::Pull:
+    case Verb::Plug:
+        plug(command.verb == Verb::Plug);
+        return command.verb == Verb::Plug && !host_ ? "error: cannot listen at " + cardSocket_.string() + "\n" : "ok\n";
+    case Verb::Radio:
+    case Verb::EepromError:
+    case Verb::FiveGHz:
+        if (command.verb == Verb::Radio) {
+            card_.setHardwareRadio(command.on);
+        } else if (command.verb == Verb::EepromError) {
+            card_.setEepromError(command.on);
         } else {
-            card_.setSupports5GHz(*on);
+            card_.setSupports5GHz(command.on);
         }
-        return "ok " + verb + " " + onOffText(*on) + "\n";
-    }
-    if (verb == "load") {
+        return "ok " + command.word + " " + onOffText(command.on) + "\n";
+    case Verb::Load:
         try {
-            card_.loadEnvironment(loadEnvironment(resolveEnvironment(first)));
+            card_.loadEnvironment(loadEnvironment(resolveEnvironment(command.argument)));
             return "ok\n";
         } catch (const EnvironmentError& error) {
             return std::string("error: ") + error.what() + "\n";
         }
-    }
-    if (verb == "journal") {
+    case Verb::Journal:
         return "ok\n" + card_.printedJournal();
-    }
-    if (verb == "clear-journal") {
+    case Verb::ClearJournal:
         card_.clearJournal();
         return "ok\n";
-    }
-    if (verb == "fail" || verb == "short") {
-        auto oid = number(first);
-        auto bytes = number(second);
-        if (!oid || (verb == "short" && !bytes)) {
-            return "error: usage: fail OID | short OID BYTES\n";
-        }
-        if (verb == "fail") {
-            card_.failOid(*oid);
-        } else {
-            card_.shortenOid(*oid, *bytes);
-        }
+    case Verb::Fail:
+        card_.failOid(command.oid);
         return "ok\n";
-    }
-    if (verb == "clear-faults") {
+    case Verb::Short:
+        card_.shortenOid(command.oid, command.bytes);
+        return "ok\n";
+    case Verb::ClearFaults:
         card_.clearFaults();
         return "ok\n";
     }
-    return "error: unknown command \"" + verb +
-           "\" (status, pull, plug, radio on|off, eeprom-error on|off, 5ghz on|off, load ENV, journal, "
-           "clear-journal, fail OID, short OID BYTES, clear-faults)\n";
+    return "error: unknown command\n";
 }
 
 void Daemon::run(int stopFd) {

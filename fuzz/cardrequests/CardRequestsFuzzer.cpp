@@ -1,0 +1,64 @@
+// The emulated card's reading of request records, as a client of the daemon
+// can send them: a series of requests, each an OID (picked from the card's
+// own, as set or query), an output capacity, an input length and the input.
+// A control byte may also pull or plug the card or break its next list.
+// The card must never write past the capacity, and must keep answering.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "adapter/ByteCursor.h"
+#include "adapter/Oids.h"
+#include "emulator/CardCore.h"
+
+namespace {
+
+using fuzzcheck::check;
+
+constexpr std::array<ULONG, 28> kOids{
+    OID_GEN_MEDIA_CONNECT_STATUS, OID_802_3_CURRENT_ADDRESS, OID_802_11_BSSID, OID_802_11_SSID,
+    OID_802_11_INFRASTRUCTURE_MODE, OID_802_11_DISASSOCIATE, OID_802_11_AUTHENTICATION_MODE,
+    OID_802_11_BSSID_LIST_SCAN, OID_802_11_ENCRYPTION_STATUS, OID_802_11_ADD_KEY, OID_802_11_REMOVE_KEY,
+    OID_802_11_NETWORK_TYPES_SUPPORTED, OID_802_11_RSSI, OID_802_11_FRAGMENTATION_THRESHOLD,
+    OID_802_11_RTS_THRESHOLD, OID_802_11_DESIRED_RATES, OID_802_11_CONFIGURATION, OID_802_11_POWER_MODE,
+    OID_802_11_BSSID_LIST, OID_PRIV_BSSID_LIST_NEXT, OID_PRIV_PREAMBLE, OID_PRIV_LINK_STATUS, OID_PRIV_RADIO,
+    OID_PRIV_PHY_MODE, OID_PRIV_STA_CONFIG, OID_PRIV_ADD_WPA_KEY, OID_PRIV_TX_POWER, OID_PRIV_EEPROM_VERSION};
+
+emu::CardCore& card() {
+    static emu::CardCore core(emu::loadEnvironment(emu::environmentsDir() / "demo.json"), 1);
+    return core;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto& core = card();
+    core.setPresent(true);
+    core.clearFaults();
+    core.clearJournal();
+    ByteCursor requests(std::as_bytes(std::span(data, size)));
+    while (requests.remaining() >= 6) {
+        const auto pick = *requests.readU8();
+        const auto control = *requests.readU8();
+        const auto capacity = *requests.readLe16();
+        const auto length = *requests.readLe16();
+        const auto input = *requests.take(length < requests.remaining() ? length : requests.remaining());
+        if ((control & 0x80) != 0) {
+            core.setPresent((control & 0x40) != 0);
+        }
+        if ((control & 0x20) != 0) {
+            core.corruptNextList(static_cast<emu::ListFault>(control & 0x03), control & 0x0C);
+        }
+        const ULONG selector = kOids[pick % kOids.size()] | ((pick & 0x80) != 0 ? OID_SET_FLAG : 0);
+        std::vector<std::byte> output(capacity, std::byte{0xEE});
+        std::uint32_t written = 0xFFFFFFFF;
+        core.handle(selector, input, output, written);
+        check(written <= output.size());
+        core.handleScalar(control & 0x01);
+    }
+    check(core.journalBytes() <= emu::CardCore::kJournalByteLimit);
+    return 0;
+}
