@@ -1,9 +1,10 @@
 include(GoogleTest)
 
 # What every test runs with: no display needed, leaks reported, known ones suppressed,
-# and remembered settings kept in the build folder, never in the user's own.
+# and remembered settings and preference files kept in the build folder, never in
+# the user's own.
 set(QW_TEST_ENVIRONMENT
-  "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-config;HOME=${PROJECT_BINARY_DIR}/test-home;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 
 # A GoogleTest executable, each case registered with CTest.
 function(qw_gtest name)

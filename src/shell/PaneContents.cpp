@@ -4,6 +4,7 @@
 #include "pages/advanced/AdvancedView.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "pages/profiles/ProfileController.h"
+#include "pages/profiles/ProfileEditorController.h"
 #include "pages/survey/HiddenSSIDController.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "pages/survey/WEPSettingController.h"
@@ -30,6 +31,7 @@ PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     // The dialogs, created once with the contents and reused as sheets.
     addDialog(window, &HiddenSSIDController::createWindow);
     addDialog(window, &WEPSettingController::createWindow);
+    addDialog(window, &ProfileEditorController::createWindow);
 
     // The controllers, in the order their awakeFromNib runs. The profile page
     // loads its lists before the main controller re-applies the active profile,
@@ -38,6 +40,7 @@ PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     addController<WEPSettingController>("WEPSetting");
     addController<CurrentWirelessNetworkController>("LinkStatusPage");
     addController<SiteSurveyController>("SiteSurveyPage");
+    addController<ProfileEditorController>("ProfileEditor");
     addController<ProfileController>("ProfilePage");
     addController<NSDrawerController>("NSDrawerController");
     addController<Tevaro7100Controller>("Tevaro7100Controller");

@@ -1,20 +1,267 @@
 #include "pages/profiles/ProfileController.h"
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QTableView>
 
-ProfileController::ProfileController(QObject* parent) : QObject(parent) {
+#include "adapter/NetworkText.h"
+#include "pages/profiles/ProfileEditorController.h"
+#include "pages/profiles/ProfileRequest.h"
+#include "pages/profiles/ProfileStore.h"
+#include "pages/profiles/ProfileTableModel.h"
+#include "pages/survey/SiteSurveyController.h"
+#include "platform/log/Log.h"
+#include "platform/toolkit/Nib.h"
+#include "platform/toolkit/Outlets.h"
+#include "platform/toolkit/Sheets.h"
+#include "state/SharedState.h"
+#include "ui_ProfilePage.h"
+
+namespace {
+
+constexpr const char* kLogName = "ProfilePageController";
+
+void prepareTable(QTableView& table) {
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setSelectionMode(QAbstractItemView::SingleSelection);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.verticalHeader()->hide();
+    table.horizontalHeader()->setStretchLastSection(true);
+}
+
+}  // namespace
+
+ProfileController::ProfileController(QObject* parent)
+    : QObject(parent), profileData(new ProfileTableModel(this)) {
+    qwlog::entry(kLogName, "init");
     setObjectName(QStringLiteral("ProfilePage"));
 }
+
 ProfileController::~ProfileController() = default;
 
 QWidget* ProfileController::createView(QWidget* parent) {
-    auto* view = new QLabel(QStringLiteral("Profiles"), parent);
-    view->setObjectName(QStringLiteral("ProfileView"));
-    view->setAlignment(Qt::AlignCenter);
+    auto* view = new QWidget(parent);
+    Ui::ProfilePage ui;
+    ui.setupUi(view);
     return view;
 }
 
-void ProfileController::connectOutlets(const toolkit::Nib&, QW7100Access&) {}
-void ProfileController::awakeFromNib() {}
-void ProfileController::CheckProfileSettingForConnect() {}
-void ProfileController::RefreshProfileList() {}
+void ProfileController::connectOutlets(const toolkit::Nib& nib, QW7100Access&) {
+    ProfileEditor = nib.outlet<ProfileEditorController>("ProfileEditor");
+    ProfileEditorWindow = nib.outlet<QDialog>("ProfileEditorWindow");
+    SiteSurveyPage = nib.outlet<SiteSurveyController>("SiteSurveyPage");
+    if (auto* view = nib.outlet<QWidget>("ProfileView")) {
+        profileList = toolkit::outlet<QTableView>(*view, "profileList");
+        addButton_ = toolkit::outlet<QAbstractButton>(*view, "ProfileAdd");
+        editButton_ = toolkit::outlet<QAbstractButton>(*view, "ProfileEdit");
+        deleteButton_ = toolkit::outlet<QAbstractButton>(*view, "ProfileDelete");
+    }
+    if (profileList != nullptr) {
+        profileList->setModel(profileData);
+        prepareTable(*profileList);
+        profileList->setColumnHidden(ProfileTableModel::NameColumn, true);  // the name is the row's tool tip
+        connect(profileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &ProfileController::updateButtons);
+    }
+    if (addButton_ != nullptr) {
+        connect(addButton_, &QAbstractButton::clicked, this, &ProfileController::OnAdd);
+    }
+    if (editButton_ != nullptr) {
+        connect(editButton_, &QAbstractButton::clicked, this, &ProfileController::OnEdit);
+    }
+    if (deleteButton_ != nullptr) {
+        connect(deleteButton_, &QAbstractButton::clicked, this, &ProfileController::OnDelete);
+    }
+    if (SiteSurveyPage != nullptr) {
+        SiteSurveyPage->setAddToProfileHandler([this](const SurveyedNetwork& network) { AddFromSurvey(network); });
+    }
+    buildDrawerList(nib);
+    updateButtons();
+}
+
+void ProfileController::buildDrawerList(const toolkit::Nib& nib) {
+    NSdrawer = nib.outlet<QDockWidget>("NSdrawer");
+    auto* contents = nib.outlet<QWidget>("DrawerContents");
+    if (contents == nullptr || contents->layout() == nullptr) {
+        return;
+    }
+    drawerList_ = new QTableView(contents);
+    drawerList_->setObjectName(QStringLiteral("DrawerProfileList"));
+    drawerList_->setAccessibleName(QStringLiteral("Stored profiles"));
+    drawerList_->setModel(profileData);
+    prepareTable(*drawerList_);
+    drawerList_->horizontalHeader()->moveSection(ProfileTableModel::NameColumn, 0);
+    contents->layout()->addWidget(drawerList_);
+}
+
+void ProfileController::awakeFromNib() {
+    qwlog::entry(kLogName, "awakeFromNib");
+    for (QTableView* table : {profileList.data(), drawerList_.data()}) {
+        if (table == nullptr) {
+            continue;
+        }
+        connect(table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+            if (index.isValid()) {
+                activateRow(index.row());
+            }
+        });
+        table->installEventFilter(this);
+    }
+    RefreshProfileList();
+}
+
+bool ProfileController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* table = qobject_cast<QTableView*>(watched);
+        if (table != nullptr && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            const QModelIndexList rows = table->selectionModel()->selectedRows();
+            if (!rows.isEmpty()) {
+                activateRow(rows.front().row());
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ProfileController::ClearProfileList() {
+    qwlog::entry(kLogName, "ClearProfileList");
+    profileData->setItems({});
+}
+
+void ProfileController::RefreshProfileList() {
+    records_ = profilestore::LoadProfileList();
+    recordActivate_ = profilestore::LoadActiveProfileList();
+    ClearProfileList();
+    std::vector<ProfileItem> items;
+    items.reserve(records_.size());
+    for (const ProfileRecord& record : records_) {
+        items.push_back({QString::fromStdString(SsidDisplayText(BytesOf(record, profilekeys::Ssid))),
+                         QString::fromStdString(TextOf(record, profilekeys::ProfileName))});
+    }
+    profileData->setItems(std::move(items));
+    for (QTableView* table : {profileList.data(), drawerList_.data()}) {
+        if (table != nullptr) {
+            table->clearSelection();
+        }
+    }
+    updateButtons();
+}
+
+std::optional<int> ProfileController::selectedRow() const {
+    if (profileList == nullptr || profileList->selectionModel() == nullptr) {
+        return std::nullopt;
+    }
+    const QModelIndexList rows = profileList->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.front().row() < 0 || static_cast<std::size_t>(rows.front().row()) >= records_.size()) {
+        return std::nullopt;
+    }
+    return rows.front().row();
+}
+
+void ProfileController::updateButtons() {
+    const bool selected = selectedRow().has_value();
+    for (QAbstractButton* button : {editButton_.data(), deleteButton_.data()}) {
+        if (button != nullptr) {
+            button->setEnabled(selected);
+        }
+    }
+}
+
+int ProfileController::runEditor() {
+    if (ProfileEditorWindow == nullptr) {
+        return 0;
+    }
+    ProfileEditorWindow->update();
+    return toolkit::runSheet(*ProfileEditorWindow);
+}
+
+void ProfileController::OnAdd() {
+    if (ProfileEditor == nullptr) {
+        return;
+    }
+    ProfileEditor->AddInit();
+    runEditor();
+    RefreshProfileList();
+}
+
+void ProfileController::OnEdit() {
+    const auto row = selectedRow();
+    if (!row || ProfileEditor == nullptr) {
+        return;
+    }
+    if (ProfileEditor->EditInit(*row)) {
+        runEditor();
+    }
+    RefreshProfileList();
+}
+
+void ProfileController::OnDelete() {
+    const auto row = selectedRow();
+    if (!row) {
+        return;
+    }
+    records_.erase(records_.begin() + *row);
+    profilestore::ReportSaveFaults(profilestore::SaveProfileList(records_));
+    RefreshProfileList();
+}
+
+void ProfileController::OnActivate() {
+    if (const auto row = selectedRow()) {
+        activateRow(*row);
+    }
+}
+
+void ProfileController::activateRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= records_.size()) {
+        return;
+    }
+    const ProfileRecord profile = records_[static_cast<std::size_t>(row)];
+    apply(profile);
+    // The profile file is left as it is: activating changes only which profile is active.
+    if (!profilestore::WriteActiveProfileList(recordActivate_, MakeActiveRecord(profile))) {
+        const profilestore::Store fault[] = {profilestore::Store::ActiveProfileFile};
+        profilestore::ReportSaveFaults(fault);
+    }
+    RefreshProfileList();
+}
+
+void ProfileController::CheckProfileSettingForConnect() {
+    if (recordActivate_.empty()) {
+        return;
+    }
+    const ProfileRecord& active = recordActivate_.front();
+    if (TextOf(active, profilekeys::ActiveProfileFlag) != "YES") {
+        return;
+    }
+    apply(active);
+}
+
+void ProfileController::apply(const ProfileRecord& profile) {
+    auto request = BuildProfileRequest(profile);
+    if (!request || SiteSurveyPage == nullptr) {
+        return;
+    }
+    SiteSurveyPage->StopSiteSurveyTimer();
+    G_bRescan = NO;
+    SiteSurveyPage->SetTaskQueue(std::move(*request));
+    SiteSurveyPage->DoTask();
+    SiteSurveyPage->StartSiteSurveyTimer();
+}
+
+void ProfileController::AddFromSurvey(const SurveyedNetwork& network) {
+    if (ProfileEditor == nullptr || ProfileEditor->AddProfile(network) != YES) {
+        return;
+    }
+    const int code = runEditor();
+    RefreshProfileList();
+    if (code != 0 && NSdrawer != nullptr) {
+        NSdrawer->show();
+    }
+}

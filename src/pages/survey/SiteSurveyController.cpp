@@ -138,6 +138,9 @@ void SiteSurveyController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
     if (Connect != nullptr) {
         connect(Connect, &QAbstractButton::clicked, this, &SiteSurveyController::OnConnect);
     }
+    if (AddToProfile != nullptr) {
+        connect(AddToProfile, &QAbstractButton::clicked, this, &SiteSurveyController::OnAddToProfile);
+    }
 }
 
 void SiteSurveyController::setUpList() {
@@ -411,4 +414,22 @@ void SiteSurveyController::OnConnect() {
     SetTaskQueue(std::move(*request));
     DoTask();
     emit joinRequested(QString::fromStdString(SsidDisplayText(SsidBytes(settings_.SsidSet))));
+}
+
+void SiteSurveyController::setAddToProfileHandler(std::function<void(const SurveyedNetwork&)> handler) {
+    addToProfile_ = std::move(handler);
+}
+
+void SiteSurveyController::OnAddToProfile() {
+    qwlog::entry(kSurveyLogName, "OnAddProfile");
+    CurrentSelectedItem = selectedItemInCurrentList();
+    if (CurrentSelectedItem == 0) {
+        seams::runModalAlert({"No seleted item", "Please select an item to connect to."});
+        return;
+    }
+    auto held = holdEntry(CurrentSelectedItem - 1);
+    if (!held || !addToProfile_) {
+        return;
+    }
+    addToProfile_(SurveyedNetworkOf(held->entry()));
 }

@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "adapter/DriverRecords.h"
 #include "pages/survey/ConnectSettings.h"
 #include "pages/survey/ConnectionApplier.h"
+#include "pages/survey/SurveyedNetwork.h"
 
 class QAbstractButton;
 class QDialog;
@@ -63,6 +65,9 @@ public:
                            int Key4Len, const UCHAR* Key4Material, int WPAPSKlen, const UCHAR* WPAPSK);
     void ReceiveHiddenSSID(int len, const UCHAR* HiddenSSIDtext);
 
+    // Who takes a network into the profiles: the profile page, once loaded.
+    void setAddToProfileHandler(std::function<void(const SurveyedNetwork&)> handler);
+
     // What the dialogs last handed over, and the timer, for tests and the pane.
     const ConnectSettings& receivedSettings() const { return settings_; }
     toolkit::PaneTimer& siteSurveyTimer() { return *SiteSurveyTimer; }
@@ -78,6 +83,7 @@ signals:
 public slots:
     void OnStartScan();
     void OnConnect();
+    void OnAddToProfile();
     void OnClickAPList();
     void tableViewSelectionDidChange();
 
@@ -115,4 +121,5 @@ private:
     int CurrentSelectedItem = 0;
     ConnectSettings settings_;
     std::optional<ConnectionApplier> applier_;
+    std::function<void(const SurveyedNetwork&)> addToProfile_;
 };

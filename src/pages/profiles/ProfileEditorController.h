@@ -1,0 +1,99 @@
+#pragma once
+// The profile editor: a sheet that makes a new profile or changes a stored one,
+// and saves the profile list when confirmed. It edits stored profiles only; it
+// never talks to the driver.
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "pages/profiles/ProfileRecord.h"
+#include "pages/survey/SurveyedNetwork.h"
+#include "security/SecurityRules.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QSlider;
+class QTabWidget;
+class QWidget;
+class QW7100Access;
+namespace toolkit {
+class Nib;
+}
+
+class ProfileEditorController final : public QObject {
+    Q_OBJECT
+public:
+    explicit ProfileEditorController(QObject* parent = nullptr);
+    ~ProfileEditorController() override;  // dealloc
+
+    // The sheet from ProfileEditorWindow.ui, named "ProfileEditorWindow".
+    static QDialog* createWindow(QWidget* parent);
+
+    void connectOutlets(const toolkit::Nib& nib, QW7100Access& adapter);
+    void awakeFromNib();
+
+    // The openings: each loads the profile list first.
+    void AddInit();
+    // False, with nothing changed, when there is no profile at `index`.
+    bool EditInit(int index);
+    BOOL AddProfile(const SurveyedNetwork& network);
+
+    std::string GetNextProfileName() const;
+    void GetBssidList();
+    ProfileRecord createProfileData();
+    void saveProfile();
+
+    // The working copy of the list while the sheet is open (for tests).
+    const ProfileList& records() const { return records_; }
+    int selFlag() const { return rules_ ? rules_->selFlag : 0; }
+
+public slots:
+    void OnOK();
+    void OnCANCEL();
+    void OnAuthType();
+    void OnEncryType();
+    void OnSelRTS();
+    void OnSelFrag();
+    void OnRtsSlider();
+    void OnFragSlider();
+
+private:
+    void loadProfileList();
+    void showFirstPage();
+    void resetKeys();
+    // The bytes of the network name as it will be stored and sent.
+    std::string ssidBytes() const;
+    // The scan-list position of the chosen item when the field still shows it.
+    std::optional<int> pickedEntry() const;
+    static void select(QComboBox* combo, int index);
+
+    QPointer<QDialog> ProfileEditorWindow;
+    QPointer<QTabWidget> TabView;
+    QPointer<QLineEdit> ProfileName;
+    QPointer<QComboBox> SSID;
+    QPointer<QComboBox> Channel;
+    QPointer<QComboBox> NetworkType;
+    QPointer<QComboBox> PreambleType;
+    QPointer<QComboBox> TxPower;
+    QPointer<QCheckBox> PSMode;
+    QPointer<QCheckBox> CamWhenAcPower;
+    QPointer<QCheckBox> RtsThresholdCheck;
+    QPointer<QSlider> RtsThresholdSlider;
+    QPointer<QLineEdit> RtsThresholdText;
+    QPointer<QCheckBox> FragThresholdCheck;
+    QPointer<QSlider> FragThresholdSlider;
+    QPointer<QLineEdit> FragThresholdText;
+    std::optional<SecurityRules> rules_;  // the security controls, key bytes and selFlag
+
+    ProfileList records_;
+    bool IsNewData = false;
+    int modifyIndex = 0;
+    // The stored "SSID" and "BSSID" of the profile being edited: a name not
+    // touched keeps its own bytes, and the BSSID stays the profile's own.
+    std::string editedSsid_;
+    std::string editedBssid_;
+};

@@ -1,0 +1,34 @@
+#include "pages/profiles/ProfileTableModel.h"
+
+void ProfileTableModel::setItems(std::vector<ProfileItem> items) {
+    beginResetModel();
+    items_ = std::move(items);
+    endResetModel();
+}
+
+int ProfileTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+int ProfileTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant ProfileTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= items_.size()) {
+        return {};
+    }
+    const ProfileItem& item = items_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        return index.column() == SsidColumn ? item.SSID : item.name;
+    }
+    if (role == Qt::ToolTipRole) {
+        return item.name;
+    }
+    return {};
+}
+
+QVariant ProfileTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return section == SsidColumn ? QStringLiteral("SSID") : QStringLiteral("Profile Name");
+}

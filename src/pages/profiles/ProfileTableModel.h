@@ -1,0 +1,30 @@
+#pragma once
+// The rows of the profile list: one ProfileItem per stored profile, in list
+// order. The page's table shows the "SSID" column; the drawer shows the name too.
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+struct ProfileItem {
+    QString SSID;  // as the survey shows names
+    QString name;  // "Profile Name", the row's tool tip
+};
+
+class ProfileTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { SsidColumn = 0, NameColumn = 1, ColumnCount = 2 };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setItems(std::vector<ProfileItem> items);
+    const std::vector<ProfileItem>& items() const { return items_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;     // numberOfRowsInTableView:
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;  // tableView:objectValueForTableColumn:row:
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<ProfileItem> items_;
+};
