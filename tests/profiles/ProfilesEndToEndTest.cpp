@@ -30,6 +30,7 @@
 #include "pages/survey/AccessPointRows.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "pages/survey/SurveyedNetwork.h"
+#include "platform/log/Log.h"
 #include "platform/prefs/ByteText.h"
 #include "platform/prefs/UserDefaults.h"
 #include "shell/Tevaro7100Controller.h"
@@ -138,6 +139,7 @@ private slots:
     void addFromSurveyWithoutSelectionAlerts();
     void rowsShowNameAsToolTipAndButtonsFollowSelection();
     void drawerDoubleClickActivates();
+    void diagnosticLines();
 
 private:
     // A pane started afresh on the same HOME; the start-up's requests stay in
@@ -637,6 +639,18 @@ void ProfilesEndToEndTest::drawerDoubleClickActivates() {
     emit drawerList->doubleClicked(drawerList->model()->index(0, 0));
     QCOMPARE(fixture->oids(), sequence({OID_802_11_POWER_MODE, OID_802_11_BSSID}));
     QCOMPARE(profilestore::LoadActiveProfileList().size(), std::size_t{1});
+}
+
+void ProfilesEndToEndTest::diagnosticLines() {
+    QCOMPARE(fixture->framedLines("ProfilePageController"),
+             PaneFixture::debugOnly({"#### ProfilePageController - init ####\n",
+                                     "#### ProfilePageController - awakeFromNib ####\n",
+                                     "#### ProfilePageController - ClearProfileList ####\n"}));
+    // The editor's teardown line is written whatever the debug switch says.
+    std::vector<std::string> lines;
+    qwlog::setSinkForTests([&lines](std::string_view line) { lines.emplace_back(line); });
+    fixture.reset();
+    QCOMPARE(std::count(lines.begin(), lines.end(), std::string("ProfileEditorController - dealloc \n")), 1);
 }
 
 QTEST_MAIN(ProfilesEndToEndTest)
