@@ -10,9 +10,12 @@
 #include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "SurveyPane.h"
 #include "adapter/ByteCursor.h"
+#include "adapter/NetworkText.h"
 #include "adapter/Oids.h"
 #include "pages/survey/ProfileData.h"
 #include "platform/log/Log.h"
@@ -45,6 +48,58 @@ void dropFromList(std::uint8_t bssidLast) {
     std::copy(kept.begin(), kept.end(), target.begin());
 }
 
+// Where the network named `ssid` is in the scan list, counting from 0; the
+// table's rows may be sorted otherwise.
+int listIndexOf(std::string_view ssid) {
+    BssidListCursor cursor(G_pBssidList.bytes());
+    for (int index = 0; auto entry = cursor.next(); ++index) {
+        if (SsidBytes(entry->fixed.Ssid) == ssid) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+// The page's own framed lines as they are written, without the per-row lines of
+// a rebuild (checked with the rows themselves).
+class PageLines final {
+public:
+    PageLines() {
+        qwlog::setSinkForTests([this](std::string_view line) {
+            const bool framed = line.starts_with("#### ") || line.starts_with("**** ") || line.starts_with("!!!! ");
+            if (framed && line.substr(5).starts_with("SiteSurveyPageController - ") &&
+                line.find("RefreshAPList -->") == std::string_view::npos) {
+                lines_.emplace_back(line);
+            }
+        });
+    }
+    ~PageLines() { qwlog::setSinkForTests({}); }
+    PageLines(const PageLines&) = delete;
+    PageLines& operator=(const PageLines&) = delete;
+
+    // The lines since the last take.
+    std::vector<std::string> take() { return std::exchange(lines_, {}); }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// An expected series: entry and information lines count only with the debug
+// switch; lines marked always are written whatever it says.
+struct Expected {
+    std::vector<std::string> lines;
+    Expected& debug(std::initializer_list<const char*> debugLines) {
+        if constexpr (qwlog::kDebugSwitch) {
+            lines.insert(lines.end(), debugLines.begin(), debugLines.end());
+        }
+        return *this;
+    }
+    Expected& always(const char* line) {
+        lines.emplace_back(line);
+        return *this;
+    }
+};
+
 }  // namespace
 
 class SurveyPageTest final : public QObject {
@@ -65,6 +120,7 @@ private slots:
     void overlongHiddenNameIsRefusedAndTheDialogStaysOpen();
     void hiddenNameIsKeptForTheNextAttempt();
     void partialTasksAreAppliedInInsertionOrder();
+    void everyActionWritesItsFramedLines();
 };
 
 void SurveyPageTest::rowsShowEveryNetworkInScanOrder() {
@@ -397,6 +453,83 @@ void SurveyPageTest::partialTasksAreAppliedInInsertionOrder() {
                                        "#### SiteSurveyPageController - DoTask - taskType = 4 ####\n"}));
     QVERIFY(pane.card.associated());
     QCOMPARE(pane.linkText("NetworkName"), QStringLiteral("Campus"));
+}
+
+void SurveyPageTest::everyActionWritesItsFramedLines() {
+    PageLines log;
+    SurveyPane pane;
+    QCOMPARE(log.take(), Expected{}
+                             .debug({"#### SiteSurveyPageController - init ####\n",
+                                     "#### SiteSurveyPageController - awakeFromNib ####\n"})
+                             .lines);
+    pane.bringUp();
+    QCOMPARE(log.take(), Expected{}
+                             .debug({"#### SiteSurveyPageController - RefreshAPList ####\n",
+                                     "#### SiteSurveyPageController - ClearAPList ####\n"})
+                             .lines);
+
+    pane.survey.StartSiteSurveyTimer();
+    pane.survey.StopSiteSurveyTimer();
+    QCOMPARE(log.take(), Expected{}
+                             .debug({"#### SiteSurveyPageController - StartSiteSurveyTimer ####\n",
+                                     "#### SiteSurveyPageController - StopSiteSurveyTimer ####\n"})
+                             .lines);
+
+    // Not associated, with the redraw the page's creation asked for.
+    pane.survey.OnTimer();
+    QCOMPARE(log.take(), Expected{}
+                             .debug({"#### SiteSurveyPageController - OnTimer ####\n",
+                                     "#### SiteSurveyPageController - ProbeConnectStatus ####\n",
+                                     "#### SiteSurveyPageController - RefreshAPList ####\n",
+                                     "#### SiteSurveyPageController - ClearAPList ####\n"})
+                             .lines);
+
+    pane.survey.OnStartScan();
+    QCOMPARE(log.take(), Expected{}
+                             .debug({"#### SiteSurveyPageController - OnRescan ####\n",
+                                     "#### SiteSurveyPageController - DoTask ####\n"})
+                             .always("#### SiteSurveyPageController - DoTask - taskType = 1 ####\n")
+                             .debug({"#### SiteSurveyPageController - RefreshAPList ####\n",
+                                     "#### SiteSurveyPageController - ClearAPList ####\n",
+                                     "#### SiteSurveyPageController - DoTask - ending ####\n"})
+                             .lines);
+
+    pane.survey.OnConnect();  // nothing selected
+    QCOMPARE(log.take(), Expected{}.debug({"#### SiteSurveyPageController - OnConnect ####\n"}).lines);
+
+    QVERIFY(pane.select("HomeWEP64"));
+    const int found = listIndexOf("HomeWEP64");
+    QVERIFY(found > 0);
+    const std::string selected = "**** SiteSurveyPageController - OnConnect --> CurrentSelectedItem = " +
+                                 std::to_string(found + 1) + " ****\n";
+    pane.responder.expectSheet([](QDialog& dialog) {
+        typeInto(dialog, "WEPKey1Text", "1A2B3C4D5E");
+        click(dialog, "WEPSettingOK");
+    });
+    pane.survey.OnConnect();
+    QCOMPARE(log.take(), Expected{}
+                             .debug({"#### SiteSurveyPageController - OnConnect ####\n", selected.c_str(),
+                                     "#### SiteSurveyPageController - IsItemWPA ####\n",
+                                     "#### SiteSurveyPageController - DoTask ####\n"})
+                             .always("#### SiteSurveyPageController - DoTask - taskType = 2 ####\n")
+                             .debug({"#### SiteSurveyPageController - DoTask - ending ####\n"})
+                             .lines);
+    QVERIFY(pane.card.associated());
+
+    // Associated with a listed access point: the search lines are always written.
+    pane.survey.OnTimer();
+    std::vector<std::string> expected =
+        Expected{}
+            .debug({"#### SiteSurveyPageController - OnTimer ####\n",
+                    "#### SiteSurveyPageController - ProbeConnectStatus ####\n"})
+            .lines;
+    for (int i = 0; i <= found; ++i) {
+        expected.emplace_back("#### SiteSurveyPageController - ProbeConnectStatus - Starting Search ####\n");
+        expected.emplace_back(i < found ? "#### SiteSurveyPageController - ProbeConnectStatus - Stop Search ####\n"
+                                        : "#### SiteSurveyPageController - ProbeConnectStatus - Search found = " +
+                                              std::to_string(found) + " ####\n");
+    }
+    QCOMPARE(log.take(), expected);
 }
 
 QTEST_MAIN(SurveyPageTest)
