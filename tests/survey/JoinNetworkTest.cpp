@@ -30,6 +30,24 @@ T decoded(const emu::JournalEntry& entry) {
 
 ULONG word(const emu::JournalEntry& entry) { return decoded<ULONG>(entry); }
 
+// The count word each set went with. The applier starts its one count word at
+// 0 and passes it unchanged, so every set offers the driver no room to answer.
+std::vector<ULONG> setCounts(const std::vector<emu::JournalEntry>& journal) {
+    std::vector<ULONG> counts;
+    for (const auto& entry : journal) {
+        if (entry.isSet) {
+            counts.push_back(entry.capacity);
+        }
+    }
+    return counts;
+}
+
+void expectSetsWithCountZero(const std::vector<emu::JournalEntry>& journal) {
+    const auto counts = setCounts(journal);
+    QVERIFY(!counts.empty());
+    QCOMPARE(counts, std::vector<ULONG>(counts.size(), 0));
+}
+
 std::vector<std::byte> bssid(std::initializer_list<int> bytes) {
     std::vector<std::byte> out;
     for (int b : bytes) {
@@ -156,7 +174,13 @@ void JoinNetworkTest::openAdHocIsJoinedBySsidWithoutFrequency() {
     QCOMPARE(word(j[1]), ULONG{Ndis802_11IBSS});
     QVERIFY(!j[8].isSet);
     QVERIFY(j[9].isSet);
+    // The whole 32-byte configuration record, read and sent back.
+    QCOMPARE(j[8].inputLength, std::size_t{32});
+    QCOMPARE(j[8].capacity, 32u);
+    QCOMPARE(j[9].inputLength, std::size_t{32});
     QCOMPARE(decoded<NDIS_802_11_CONFIGURATION>(j[9]).DSConfig, 0u);
+    // The configuration query's byte count does not become the next sets' count.
+    expectSetsWithCountZero(j);
     const auto ssid = decoded<NDIS_802_11_SSID>(j[10]);
     QCOMPARE(j[10].input.size(), std::size_t{36});
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(ssid.Ssid), static_cast<int>(ssid.SsidLength)),
@@ -239,6 +263,7 @@ void JoinNetworkTest::wpaPskTkipSendsElevenRequestsAndShowsTheLink() {
     QCOMPARE(header.KeyLength, 32u);
     QCOMPARE(hexOf(keyMaterial(j[8])), hexOf(expectedPsk("tkip passphrase", "LabWPA-TKIP")));
     QCOMPARE(j[10].input, bssid({0x02, 0x00, 0x5E, 0x10, 0x00, 0x04}));
+    expectSetsWithCountZero(j);
 
     QVERIFY(pane.card.associated());
     QCOMPARE(pane.linkText("LinkState"), QStringLiteral("Connected"));

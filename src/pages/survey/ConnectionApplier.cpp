@@ -117,8 +117,11 @@ void ConnectionApplier::ApplyConnection(const PROFILE_DATA& r, ULONG& count) {
     }
 
     if (r.enumNetworkType == Ndis802_11IBSS) {
+        // The query has a count word of its own: its answer's byte count must
+        // not become the capacity offered with the sets that follow.
         NDIS_802_11_CONFIGURATION configuration{};
-        adapter_.QueryRecord(OID_802_11_CONFIGURATION, configuration, &count);
+        ULONG answered = 0;
+        adapter_.QueryRecord(OID_802_11_CONFIGURATION, configuration, &answered);
         configuration.DSConfig = r.lFreq;
         adapter_.SetRecord(OID_802_11_CONFIGURATION, configuration, &count);
     } else {
