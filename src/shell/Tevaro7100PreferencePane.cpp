@@ -1,26 +1,137 @@
 #include "shell/Tevaro7100PreferencePane.h"
 
+#include "pages/linkstatus/CurrentWirelessNetworkController.h"
+#include "pages/survey/SiteSurveyController.h"
+#include "platform/seams/Sleeper.h"
+#include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/Sheets.h"
 #include "ui_Tevaro7100PreferencePane.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QKeySequence>
+#include <QSettings>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
 constexpr std::chrono::milliseconds kLongestWaitForScreen{1000};
+const QString kGeometryKey = QStringLiteral("Pane/geometry");
+const QString kPageKey = QStringLiteral("Pane/page");
+
+LinkSeen seenBy(const LinkStatusColumn& column) {
+    switch (column.kind) {
+    case LinkStatusColumn::Kind::NoAnswer:
+        return {LinkSeen::State::NoCard, {}};
+    case LinkStatusColumn::Kind::NotConnected:
+        return {column.LinkState == "Radio OFF" ? LinkSeen::State::RadioOff : LinkSeen::State::NotConnected, {}};
+    case LinkStatusColumn::Kind::Connected:
+        break;
+    }
+    return {LinkSeen::State::Connected, column.NetworkName};
 }
+}  // namespace
 
 Tevaro7100PreferencePane::Tevaro7100PreferencePane(QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::Tevaro7100PreferencePane>()) {
     ui_->setupUi(this);
     toolkit::setMainWindow(this);
     contents_ = std::make_unique<PaneContents>(*this, *ui_->TabView);
+    connectStatusLine();
+    addPageShortcuts();
+    restoreWindowState();
 }
 
 Tevaro7100PreferencePane::~Tevaro7100PreferencePane() {
+    seams::setWaitWatcher({});
+    rememberWindowState();
     // The controllers go before the widgets they hold as outlets.
     contents_.reset();
+}
+
+void Tevaro7100PreferencePane::closeEvent(QCloseEvent* event) {
+    rememberWindowState();
+    QMainWindow::closeEvent(event);
+}
+
+QString Tevaro7100PreferencePane::statusText() const { return ui_->StatusLine->text(); }
+
+void Tevaro7100PreferencePane::showStatus() {
+    ui_->StatusLine->setText(QString::fromStdString(status_.text()));
+}
+
+void Tevaro7100PreferencePane::connectStatusLine() {
+    seams::setWaitWatcher([this](bool waiting) {
+        if (waiting) {
+            status_.ScanStarted();
+        } else {
+            status_.ScanEnded();
+        }
+        showStatus();
+        // The wait holds the thread; the line must be drawn before it does.
+        ui_->StatusLine->repaint();
+    });
+    if (auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage")) {
+        connect(survey, &SiteSurveyController::joinRequested, this, [this](const QString& network) {
+            status_.JoinRequested(network.toStdString());
+            showStatus();
+        });
+    }
+    if (auto* link = contents_->find<CurrentWirelessNetworkController>("LinkStatusPage")) {
+        auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage");
+        connect(link, &CurrentWirelessNetworkController::refreshed, this,
+                [this, survey](const LinkStatusColumn& column) {
+                    status_.LinkRefreshed(seenBy(column));
+                    showStatus();
+                    if (survey != nullptr) {
+                        const bool connected = column.kind == LinkStatusColumn::Kind::Connected;
+                        survey->setAssociatedBssid(connected ? QString::fromStdString(column.BSSID) : QString());
+                    }
+                });
+    }
+}
+
+void Tevaro7100PreferencePane::addPageShortcuts() {
+    QTabWidget* tabs = ui_->TabView;
+    const auto step = [tabs](int by) {
+        const int count = tabs->count();
+        if (count > 0) {
+            tabs->setCurrentIndex((tabs->currentIndex() + by + count) % count);
+        }
+    };
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(next, &QShortcut::activated, this, [step] { step(1); });
+    // Shift+Tab arrives as Backtab from most keyboards, as Shift+Tab from some.
+    auto* previous = new QShortcut(this);
+    previous->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+    connect(previous, &QShortcut::activated, this, [step] { step(-1); });
+}
+
+void Tevaro7100PreferencePane::restoreWindowState() {
+    const auto settings = toolkit::paneSettings();
+    const QByteArray geometry = settings->value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
+    // The page by its name, so pages added or moved later keep their meaning.
+    const QString page = settings->value(kPageKey).toString();
+    if (auto* tab = page.isEmpty() ? nullptr : ui_->TabView->findChild<QWidget*>(page)) {
+        const int index = ui_->TabView->indexOf(tab);
+        if (index >= 0) {
+            ui_->TabView->setCurrentIndex(index);
+        }
+    }
+}
+
+void Tevaro7100PreferencePane::rememberWindowState() const {
+    const auto settings = toolkit::paneSettings();
+    settings->setValue(kGeometryKey, saveGeometry());
+    if (const QWidget* page = ui_->TabView->currentWidget()) {
+        settings->setValue(kPageKey, page->objectName());
+    }
 }
 
 void Tevaro7100PreferencePane::awakeContents() {

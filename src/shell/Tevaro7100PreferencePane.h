@@ -2,6 +2,7 @@
 // The pane: the main window holding the tab view of pages and the drawer. It
 // loads the window contents when made; the controllers wake once it is shown.
 #include "shell/PaneContents.h"
+#include "shell/PaneStatus.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -25,11 +26,26 @@ public:
 
     PaneContents& contents() { return *contents_; }
     QTabWidget& tabView();
+    // What the status line under the pages says, and the clock its join
+    // deadline is measured by.
+    PaneStatus& status() { return status_; }
+    QString statusText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The status line follows scans, join requests and the link page.
+    void connectStatusLine();
+    void showStatus();
+    // Ctrl+Tab and Ctrl+Shift+Tab switch pages wherever the focus is.
+    void addPageShortcuts();
+    // Window geometry and the page shown, kept between launches.
+    void restoreWindowState();
+    void rememberWindowState() const;
+
     std::unique_ptr<Ui::Tevaro7100PreferencePane> ui_;
     std::unique_ptr<PaneContents> contents_;
+    PaneStatus status_;
 };

@@ -12,6 +12,11 @@ namespace {
 AlertPresenter* g_alertPresenter = nullptr;
 Sleeper* g_sleeper = nullptr;
 
+std::function<void(bool)>& waitWatcher() {
+    static std::function<void(bool)> watcher;
+    return watcher;
+}
+
 std::function<void(const AssertionFailure&)>& assertionObserver() {
     static std::function<void(const AssertionFailure&)> observer;
     return observer;
@@ -34,12 +39,22 @@ void setSleeper(Sleeper* sleeper) { g_sleeper = sleeper; }
 Sleeper* sleeper() { return g_sleeper; }
 
 void sleepFor(std::chrono::milliseconds duration) {
+    // A copy: the watcher may be replaced while the wait runs.
+    const std::function<void(bool)> watcher = waitWatcher();
+    if (watcher) {
+        watcher(true);
+    }
     if (g_sleeper != nullptr) {
         g_sleeper->sleepFor(duration);
-        return;
+    } else {
+        std::this_thread::sleep_for(duration);
     }
-    std::this_thread::sleep_for(duration);
+    if (watcher) {
+        watcher(false);
+    }
 }
+
+void setWaitWatcher(std::function<void(bool waiting)> watcher) { waitWatcher() = std::move(watcher); }
 
 void handleFailureInMethod(const AssertionFailure& failure) {
     qwlog::always(qwlog::format("*** Assertion failure in %s, %s:%d\n%s (%s)\n", failure.method.c_str(),

@@ -3,6 +3,7 @@
 // toolkit replaces it with a wait that keeps the window painted, and tests with
 // one that only records the request.
 #include <chrono>
+#include <functional>
 
 namespace seams {
 
@@ -17,5 +18,9 @@ void setSleeper(Sleeper* sleeper);
 // The sleeper installed now; nullptr when the thread sleeps plainly.
 Sleeper* sleeper();
 void sleepFor(std::chrono::milliseconds duration);
+
+// Told as each scan wait begins (true) and ends (false), whoever does the
+// waiting, so the pane can say it is scanning. An empty function removes it.
+void setWaitWatcher(std::function<void(bool waiting)> watcher);
 
 }  // namespace seams
