@@ -1,6 +1,7 @@
 #include "shell/Tevaro7100PreferencePane.h"
 
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
+#include "pages/profiles/ProfileController.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/seams/Sleeper.h"
 #include "platform/toolkit/PaneSettings.h"
@@ -73,11 +74,15 @@ void Tevaro7100PreferencePane::connectStatusLine() {
         // The wait holds the thread; the line must be drawn before it does.
         ui_->StatusLine->repaint();
     });
+    const auto joining = [this](const QString& network) {
+        status_.JoinRequested(network.toStdString());
+        showStatus();
+    };
     if (auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage")) {
-        connect(survey, &SiteSurveyController::joinRequested, this, [this](const QString& network) {
-            status_.JoinRequested(network.toStdString());
-            showStatus();
-        });
+        connect(survey, &SiteSurveyController::joinRequested, this, joining);
+    }
+    if (auto* profiles = contents_->find<ProfileController>("ProfilePage")) {
+        connect(profiles, &ProfileController::joinRequested, this, joining);
     }
     if (auto* link = contents_->find<CurrentWirelessNetworkController>("LinkStatusPage")) {
         auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage");

@@ -48,9 +48,15 @@ bool isField(const QWidget* widget) {
            qobject_cast<const QTextEdit*>(widget) != nullptr || qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
 }
 
+// The widgets of `root` in its own window: a dialog or a pop-up list made as a
+// child is a window of its own, checked as one.
 QList<QWidget*> widgetsOf(const QWidget& root) {
-    QList<QWidget*> all = root.findChildren<QWidget*>();
-    all.prepend(const_cast<QWidget*>(&root));
+    QList<QWidget*> all{const_cast<QWidget*>(&root)};
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        if (widget->window() == root.window()) {
+            all << widget;
+        }
+    }
     return all;
 }
 
@@ -190,6 +196,10 @@ QStringList mnemonicClashes(const QList<const QWidget*>& roots) {
     QMap<QChar, QStringList> users;
     for (const QWidget* root : roots) {
         for (QWidget* widget : widgetsOf(*root)) {
+            // Controls on a page not shown (another tab) answer no key.
+            if (widget != root->window() && !widget->isVisibleTo(root->window())) {
+                continue;
+            }
             QString text;
             if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
                 text = button->text();

@@ -37,8 +37,9 @@ QStringList controlsWithoutBuddy(const QWidget& root);
 // Masked fields inside `root` that screen readers would not announce as passwords.
 QStringList maskedFieldsNotAnnouncedAsPasswords(const QWidget& root);
 
-// Mnemonic letters used twice among the buttons, buddy labels and group boxes of
-// `roots` (one page or dialog and whatever stays visible around it).
+// Mnemonic letters used twice among the buttons, buddy labels, group boxes and
+// tabs of `roots` that would be visible with their window (so the page shown
+// of a tab widget, and whatever stays visible around it).
 QStringList mnemonicClashes(const QList<const QWidget*>& roots);
 
 // A widget as a failure message names it: class and object name.

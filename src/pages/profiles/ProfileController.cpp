@@ -30,6 +30,7 @@ void prepareTable(QTableView& table) {
     table.setSelectionBehavior(QAbstractItemView::SelectRows);
     table.setSelectionMode(QAbstractItemView::SingleSelection);
     table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setTabKeyNavigation(false);  // Tab leaves the list; arrows move in it
     table.verticalHeader()->hide();
     table.horizontalHeader()->setStretchLastSection(true);
 }
@@ -253,6 +254,7 @@ void ProfileController::apply(const ProfileRecord& profile) {
     SiteSurveyPage->SetTaskQueue(std::move(*request));
     SiteSurveyPage->DoTask();
     SiteSurveyPage->StartSiteSurveyTimer();
+    emit joinRequested(QString::fromStdString(SsidDisplayText(BytesOf(profile, profilekeys::Ssid))));
 }
 
 void ProfileController::AddFromSurvey(const SurveyedNetwork& network) {

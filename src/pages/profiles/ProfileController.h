@@ -47,6 +47,10 @@ public:
     const ProfileList& records() const { return records_; }
     const ProfileList& activeRecords() const { return recordActivate_; }
 
+signals:
+    // A profile's join request went to the driver, for the network shown as `name`.
+    void joinRequested(const QString& name);
+
 public slots:
     void OnAdd();
     void OnEdit();
