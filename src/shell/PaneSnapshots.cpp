@@ -3,6 +3,7 @@
 #include "shell/Tevaro7100PreferencePane.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPixmap>
 #include <QTabWidget>
@@ -44,5 +45,26 @@ QStringList writePageSnapshots(Tevaro7100PreferencePane& pane, const QString& fo
         }
     }
     tabs.setCurrentIndex(shownBefore);
+    return written;
+}
+
+QStringList writeDialogSnapshots(Tevaro7100PreferencePane& pane, const QString& folder) {
+    QStringList written;
+    if (!QDir().mkpath(folder)) {
+        return written;
+    }
+    for (QDialog* dialog : pane.findChildren<QDialog*>()) {
+        if (dialog->objectName().isEmpty() || dialog->isVisible()) {
+            continue;
+        }
+        dialog->show();
+        QApplication::processEvents();
+        const QString file =
+            QDir(folder).filePath(QStringLiteral("dialog-%1.png").arg(fileStem(dialog->windowTitle())));
+        if (dialog->grab().save(file, "PNG")) {
+            written << file;
+        }
+        dialog->hide();
+    }
     return written;
 }

@@ -9,3 +9,8 @@ class Tevaro7100PreferencePane;
 // Writes "<n>-<page>.png" for each tab of the pane into `folder` (made when
 // missing) and returns the files written. The tab shown before comes back.
 QStringList writePageSnapshots(Tevaro7100PreferencePane& pane, const QString& folder);
+
+// Writes "dialog-<title>.png" for each dialog of the pane (the sheets: security
+// settings, hidden network, profile editor) into `folder`, each shown as it
+// would open, and returns the files written.
+QStringList writeDialogSnapshots(Tevaro7100PreferencePane& pane, const QString& folder);
