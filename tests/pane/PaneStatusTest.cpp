@@ -1,0 +1,84 @@
+// What the status line says for each turn of events, with the join deadline
+// measured by a clock the test moves.
+#include "shell/PaneStatus.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kScanning = "Scanning for networks\xE2\x80\xA6";
+
+class PaneStatusTest : public ::testing::Test {
+protected:
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + 1h;
+    PaneStatus status{[this] { return now; }};
+
+    void see(LinkSeen::State state, std::string network = {}) { status.LinkRefreshed({state, std::move(network)}); }
+};
+
+TEST_F(PaneStatusTest, AScanWaitIsSaidAndWhatWasSaidBeforeComesBack) {
+    see(LinkSeen::State::Connected, "Home");
+    status.ScanStarted();
+    EXPECT_EQ(status.text(), kScanning);
+    status.ScanStarted();  // a wait inside a wait
+    status.ScanEnded();
+    EXPECT_EQ(status.text(), kScanning);
+    status.ScanEnded();
+    EXPECT_EQ(status.text(), "Connected to Home");
+    status.ScanEnded();  // one end too many changes nothing
+    EXPECT_EQ(status.text(), "Connected to Home");
+}
+
+TEST_F(PaneStatusTest, WhatHappensDuringAScanIsSaidAfterIt) {
+    status.ScanStarted();
+    status.JoinRequested("Cafe");
+    EXPECT_EQ(status.text(), kScanning);
+    status.ScanEnded();
+    EXPECT_EQ(status.text(), "Joining Cafe\xE2\x80\xA6");
+}
+
+TEST_F(PaneStatusTest, AJoinEndsConnectedOrFailedAfterTenSeconds) {
+    status.JoinRequested("Cafe");
+    see(LinkSeen::State::Connected, "Home");  // still on the old network
+    EXPECT_EQ(status.text(), "Joining Cafe\xE2\x80\xA6");
+    now += 9s;
+    see(LinkSeen::State::NotConnected);
+    EXPECT_EQ(status.text(), "Joining Cafe\xE2\x80\xA6");
+    now += 1s;
+    see(LinkSeen::State::Connected, "Home");
+    EXPECT_EQ(status.text(), "Could not join Cafe");
+    see(LinkSeen::State::NotConnected);
+    EXPECT_EQ(status.text(), "Could not join Cafe");  // kept until something new happens
+
+    status.JoinRequested("Cafe");
+    now += 2s;
+    see(LinkSeen::State::Connected, "Cafe");
+    EXPECT_EQ(status.text(), "Connected to Cafe");
+    now += 20s;
+    see(LinkSeen::State::Connected, "Cafe");  // the deadline is over once joined
+    EXPECT_EQ(status.text(), "Connected to Cafe");
+}
+
+TEST_F(PaneStatusTest, StatesThatNoLongerHoldAreNotSaid) {
+    see(LinkSeen::State::RadioOff);
+    EXPECT_EQ(status.text(), "The radio is off");
+    see(LinkSeen::State::NotConnected);
+    EXPECT_EQ(status.text(), "");
+    see(LinkSeen::State::NoCard);
+    EXPECT_EQ(status.text(), "No wireless card");
+    see(LinkSeen::State::Connected, "Home");
+    EXPECT_EQ(status.text(), "Connected to Home");
+    see(LinkSeen::State::NotConnected);
+    EXPECT_EQ(status.text(), "");
+
+    status.JoinRequested("Cafe");  // a card pulled during a join: the card is what is said
+    see(LinkSeen::State::NoCard);
+    EXPECT_EQ(status.text(), "No wireless card");
+    now += 30s;
+    see(LinkSeen::State::NoCard);
+    EXPECT_EQ(status.text(), "No wireless card");
+}
+
+}  // namespace
