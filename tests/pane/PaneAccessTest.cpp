@@ -29,6 +29,15 @@ QList<QDialog*> dialogsOf(PaneFixture& fixture) {
     return out;
 }
 
+// The pane's window and each of its dialogs.
+QList<QWidget*> windowsOf(PaneFixture& fixture) {
+    QList<QWidget*> windows{&fixture.pane()};
+    for (QDialog* dialog : dialogsOf(fixture)) {
+        windows << dialog;
+    }
+    return windows;
+}
+
 // Each tab of every tab widget in `window` in turn, so hidden pages get checked too.
 template <class Check> void forEachTab(QWidget& window, Check check) {
     const QList<QTabWidget*> tabWidgets = window.findChildren<QTabWidget*>();
@@ -99,11 +108,7 @@ void PaneAccessTest::everyDialogHasAFocusChainWithoutTraps() {
 void PaneAccessTest::everyControlIsNamedForScreenReaders() {
     fixture->pane().awakeContents();
     QStringList problems;
-    QList<QWidget*> windows{&fixture->pane()};
-    for (QDialog* dialog : dialogsOf(*fixture)) {
-        windows << dialog;
-    }
-    for (QWidget* window : windows) {
+    for (QWidget* window : windowsOf(*fixture)) {
         QStringList found = widgetchecks::unnamedControls(*window);
         found << widgetchecks::controlsWithoutBuddy(*window);
         found << widgetchecks::maskedFieldsNotAnnouncedAsPasswords(*window);
@@ -117,11 +122,7 @@ void PaneAccessTest::everyControlIsNamedForScreenReaders() {
 void PaneAccessTest::mnemonicsDoNotClashOnAnyPageOrDialog() {
     fixture->pane().awakeContents();
     QStringList problems;
-    QList<QWidget*> windows{&fixture->pane()};
-    for (QDialog* dialog : dialogsOf(*fixture)) {
-        windows << dialog;
-    }
-    for (QWidget* window : windows) {
+    for (QWidget* window : windowsOf(*fixture)) {
         forEachTab(*window, [&](const QString& tab) {
             const QStringList clashes = widgetchecks::mnemonicClashes({window});
             if (!clashes.isEmpty()) {
