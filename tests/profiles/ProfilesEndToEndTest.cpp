@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "PaneFixture.h"
+#include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "SurveyPane.h"
 #include "TempHome.h"
 #include "adapter/NetworkText.h"
@@ -231,6 +232,10 @@ void ProfilesEndToEndTest::addActivateEditDeleteAWpaPskProfile() {
     QVERIFY(std::memcmp(j[8].input.data() + 28, key.data(), 32) == 0);
     QCOMPARE(j[10].input, bytes({0x02, 0x00, 0x5E, 0x10, 0x00, 0x04}));
     QVERIFY(fixture->card().associated());
+    // The status line says so, as for Connect on the survey page.
+    QCOMPARE(fixture->pane().statusText(), QStringLiteral("Joining LabWPA-TKIP\u2026"));
+    fixture->linkPage().OnTimer();
+    QCOMPARE(fixture->pane().statusText(), QStringLiteral("Connected to LabWPA-TKIP"));
     // Activation writes the active profile only.
     QCOMPARE(fileText(home->preferences("Profile.plist")), profileFile);
     QCOMPARE(modeOf(home->preferences("ActiveProfileSetting.plist")), 0600U);
