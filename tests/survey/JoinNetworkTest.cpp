@@ -437,7 +437,7 @@ void JoinNetworkTest::doubleClickBelowTheRowsSaysNothingIsSelected() {
 void JoinNetworkTest::openNetworksAreJoinedByTheirOwnAccessPoint_data() {
     QTest::addColumn<QString>("bssidText");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("channelKnown"); // the link page names only networks on a known channel
+    QTest::addColumn<bool>("channelKnown"); // a channel outside the table shows its frequency alone
     QTest::newRow("thirty-two byte name") << "02-00-5E-10-00-0B"
                                           << "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" << true;
     QTest::newRow("first of two Campus") << "02-00-5E-10-00-0C"
@@ -469,8 +469,9 @@ void JoinNetworkTest::openNetworksAreJoinedByTheirOwnAccessPoint() {
         bssidText.right(2));
     QVERIFY(pane.card.associated());
     QCOMPARE(QString::fromStdString(pane.card.associatedSsid()), name);
-    if (channelKnown) {
-        QCOMPARE(pane.linkText("NetworkName"), name);
+    QCOMPARE(pane.linkText("NetworkName"), name);
+    if (!channelKnown) {
+        QCOMPARE(pane.linkText("Channel"), QStringLiteral("5.825 GHz"));
     }
 }
 
