@@ -89,6 +89,20 @@ TEST_F(CardInitTest, BringsTheCardUpInOrderWithTheWatchHeldOffDuringThePhyCheck)
     EXPECT_EQ(G_bRadio, NO);
     EXPECT_EQ(recorder.waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
     EXPECT_TRUE(G_pBssidList.exists());
+
+    // What each request carried: the buffer and the room the count word gave.
+    const auto& calls = driver->state().calls;
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[0].input.size(), 32u) << "the whole station configuration";
+    EXPECT_EQ(calls[0].capacity, 32u);
+    EXPECT_EQ(calls[1].input.size(), 20u) << "room for four types";
+    EXPECT_EQ(calls[1].capacity, 20u);
+    EXPECT_EQ(calls[2].input.size(), 1u) << "the radio flag itself";
+    EXPECT_EQ(calls[2].capacity, 1u);
+    // The scan is sent through the query path: four zero bytes, count 4.
+    EXPECT_EQ(calls[3].input, std::vector<std::byte>(4));
+    EXPECT_EQ(calls[3].capacity, 4u);
+    EXPECT_EQ(calls[4].capacity, std::size_t{BSSID_LIST_CHUNK_BYTES});
 }
 
 TEST_F(CardInitTest, OnlyTheFourTypesThatFitAreLookedAt) {

@@ -12,10 +12,11 @@ class Client final : public iokit::UserClient {
 public:
     explicit Client(std::shared_ptr<ScriptedDriverState> state) : state_(std::move(state)) {}
 
-    iokit::kern_return_t callStructureMethod(std::uint32_t selector, std::span<const std::byte>,
+    iokit::kern_return_t callStructureMethod(std::uint32_t selector, std::span<const std::byte> input,
                                              std::span<std::byte> output, std::uint32_t& written) override {
         written = 0;
         state_->selectors.push_back(selector);
+        state_->calls.push_back({selector, {input.begin(), input.end()}, output.size()});
         if (state_->selectors.size() > state_->callLimit) {
             return iokit::kIOReturnError;
         }

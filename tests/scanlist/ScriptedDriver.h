@@ -19,10 +19,18 @@ struct Answer {
     iokit::kern_return_t result = iokit::kIOReturnSuccess;
 };
 
+// What one call brought: its input bytes and the capacity the count word gave.
+struct ScriptedCall {
+    std::uint32_t selector = 0;
+    std::vector<std::byte> input;
+    std::size_t capacity = 0;
+};
+
 struct ScriptedDriverState {
     std::map<std::uint32_t, std::deque<Answer>> queued; // used up one per call
     std::map<std::uint32_t, Answer> otherwise;          // when nothing is queued
     std::vector<std::uint32_t> selectors;
+    std::vector<ScriptedCall> calls;                    // the same calls, in full
     std::function<void(std::uint32_t)> onCall;
     // A retrieval that never ends fails the test instead of hanging it.
     std::size_t callLimit = 2000;

@@ -4,6 +4,33 @@
 
 namespace {
 
+// The values the process starts with, read while the test program starts up,
+// before any test has changed or reset them.
+struct StartValues {
+    BOOL deviceExist, dialogRunning, rescan, bssidListScan, supportAMode, radio;
+    QW_802_11_PHY_MODE wirelessMode;
+    NDIS_802_11_WEP_STATUS encryCapa;
+    bool listExists;
+    ULONG listItems;
+};
+
+const StartValues kAtStart = {G_bDeviceExist, G_bDialogRunning, G_bRescan,    G_bBssidListScan,
+                              G_bSupportAMode, G_bRadio,        G_enumWirelessMode, G_encryCapa,
+                              G_pBssidList.exists(), G_pBssidList.numberOfItems()};
+
+TEST(SharedState, StartsAsTheProcessDoesBeforeAnyReset) {
+    EXPECT_EQ(kAtStart.deviceExist, NO);
+    EXPECT_EQ(kAtStart.dialogRunning, NO);
+    EXPECT_EQ(kAtStart.rescan, NO);
+    EXPECT_EQ(kAtStart.bssidListScan, NO);
+    EXPECT_EQ(kAtStart.supportAMode, NO);
+    EXPECT_EQ(kAtStart.radio, YES);
+    EXPECT_EQ(kAtStart.wirelessMode, PHY_11BG_MIXED);
+    EXPECT_EQ(kAtStart.encryCapa, Ndis802_11Encryption3Enabled);
+    EXPECT_FALSE(kAtStart.listExists);
+    EXPECT_EQ(kAtStart.listItems, 0u);
+}
+
 TEST(ChannelTable, RowsFollowTheChannelNumberingRule) {
     struct Row {
         std::size_t index;
@@ -30,11 +57,20 @@ TEST(ChannelTable, Lookups) {
     EXPECT_FALSE(FrequencyByChannel(36).has_value());
 }
 
-TEST(SharedState, StartsAsTheProcessDoesAndResets) {
+TEST(SharedState, ResetsToTheStartValues) {
+    G_bDeviceExist = YES;
+    G_bDialogRunning = YES;
+    G_bBssidListScan = YES;
+    G_bSupportAMode = YES;
+    G_enumWirelessMode = PHY_11A;
     G_bRadio = NO;
     G_bRescan = YES;
     G_pBssidList.renew();
     ResetSharedStateForTests();
+    EXPECT_EQ(G_bDeviceExist, NO);
+    EXPECT_EQ(G_bDialogRunning, NO);
+    EXPECT_EQ(G_bBssidListScan, NO);
+    EXPECT_EQ(G_bSupportAMode, NO);
     EXPECT_EQ(G_bRadio, YES);
     EXPECT_EQ(G_bRescan, NO);
     EXPECT_EQ(G_encryCapa, Ndis802_11Encryption3Enabled);
