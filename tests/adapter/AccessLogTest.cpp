@@ -8,6 +8,7 @@
 #include "FakeDriver.h"
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
+#include "platform/iokit/DriverService.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -94,5 +95,63 @@ TEST_F(AccessLog, RefusedConnection) {
                          "#### QW7100Access - CloseConnectToDevice ####\n",
                      }));
 }
+
+// The registry itself failing at each step of the search: the request says NO,
+// leaves the buffer and count word alone, writes the step's own line and gives
+// back exactly what it holds.
+struct RegistryFaultCase {
+    const char* name;
+    iokit::RegistryFault fault;
+    const char* line;
+};
+
+void PrintTo(const RegistryFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class RegistryFaults : public AccessLog, public ::testing::WithParamInterface<RegistryFaultCase> {
+protected:
+    void TearDown() override {
+        iokit::setRegistryFault(iokit::RegistryFault::None);
+        AccessLog::TearDown();
+    }
+};
+
+TEST_P(RegistryFaults, FailTheRequestWithTheirOwnLine) {
+    iokit::ServiceRegistration card(kDriverClassName, std::make_shared<testsupport::FakeDriver>());
+    QW7100Access access;
+    lines.clear();
+    iokit::setRegistryFault(GetParam().fault);
+    const std::size_t staleBefore = iokit::staleReleaseCount();
+    std::array<std::byte, 4> buffer;
+    buffer.fill(std::byte{0xAB});
+    ULONG count = 77;
+    EXPECT_EQ(access.OidQueryInformation(OID_GEN_MEDIA_CONNECT_STATUS, buffer, &count), NO);
+    EXPECT_EQ(count, 77u);
+    EXPECT_EQ(buffer, (std::array<std::byte, 4>{std::byte{0xAB}, std::byte{0xAB}, std::byte{0xAB}, std::byte{0xAB}}));
+    EXPECT_EQ(iokit::liveHandleCount(), 0u);
+    EXPECT_EQ(iokit::staleReleaseCount(), staleBefore);
+    EXPECT_EQ(lines, expected({
+                         "#### QW7100Access - OidQueryInformation ####\n",
+                         "**** QW7100Access - Oid = 65812 ****\n",
+                         "#### QW7100Access - SearchDevice ####\n",
+                         GetParam().line,
+                         "#### QW7100Access - CloseConnectToDevice ####\n",
+                     }));
+
+    // The registry back to health: the same object finds the card again.
+    iokit::setRegistryFault(iokit::RegistryFault::None);
+    EXPECT_EQ(access.OidQueryInformation(OID_GEN_MEDIA_CONNECT_STATUS, buffer, &count), YES);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, RegistryFaults,
+    ::testing::Values(
+        RegistryFaultCase{"NoPort", iokit::RegistryFault::MasterPort,
+                          "!!!! QW7100Access - SearchDevice - Couldn't create a master IOKit Port. !!!!\n"},
+        RegistryFaultCase{
+            "NoMatchingDictionary", iokit::RegistryFault::MatchingDictionary,
+            "**** QW7100Access - SearchDevice - Can't create a 'CardBusWirelessDriver' matching dictionary. ****\n"},
+        RegistryFaultCase{"NoIterator", iokit::RegistryFault::Iterator,
+                          "!!!! QW7100Access - SearchDevice - Can't create a Service iterator. !!!!\n"}),
+    [](const ::testing::TestParamInfo<RegistryFaultCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -160,14 +160,25 @@ TEST_F(AccessTest, CardPulledBetweenRequestsIsSeenByTheNext) {
 }
 
 TEST_F(AccessTest, CloseTwiceDoesNothingTheSecondTime) {
-    plugIn();
-    ASSERT_EQ(access.SearchDevice(), YES);
-    ASSERT_EQ(access.OpenConnectToDevice(), YES);
-    EXPECT_GT(liveHandleCount(), 0u);
-    access.CloseConnectToDevice();
-    EXPECT_EQ(liveHandleCount(), 0u);
-    access.CloseConnectToDevice();
-    EXPECT_EQ(liveHandleCount(), 0u);
+    // Opened, and refused at the open: either way each handle is given back
+    // once, and the second close finds nothing left to give back.
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "open refused" : "opened");
+        plugIn();
+        registration->refuseOpen(refused);
+        const std::size_t staleBefore = staleReleaseCount();
+        ASSERT_EQ(access.SearchDevice(), YES);
+        ASSERT_EQ(access.OpenConnectToDevice(), refused ? NO : YES);
+        EXPECT_GT(liveHandleCount(), 0u);
+        access.CloseConnectToDevice();
+        EXPECT_EQ(liveHandleCount(), 0u);
+        access.CloseConnectToDevice();
+        EXPECT_EQ(liveHandleCount(), 0u);
+        EXPECT_EQ(staleReleaseCount(), staleBefore) << "a handle was given back twice";
+        auto h = access.handles();
+        EXPECT_EQ(h.masterPort | h.devicesMatch | h.iter | h.device | h.currentDevice | h.dataService | h.dataPort, 0u);
+        registration.reset();
+    }
 }
 
 TEST_F(AccessTest, ConnectionToAPulledCardFails) {

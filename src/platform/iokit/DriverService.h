@@ -2,6 +2,7 @@
 // The driver side of the registry: what a service must answer, how it is
 // registered in-process, and where other services (such as ones reached over a
 // socket) are found.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +43,15 @@ void addServiceSource(std::shared_ptr<ServiceSource> source);
 void removeServiceSource(const std::shared_ptr<ServiceSource>& source);
 
 inline constexpr std::uint32_t kAnySelector = 0xFFFFFFFF;
+
+// Faults of the registry itself, for tests: every search fails at that step
+// (no registry port, no matching dictionary, no iterator) until set back to None.
+enum class RegistryFault : std::uint8_t { None, MasterPort, MatchingDictionary, Iterator };
+void setRegistryFault(RegistryFault fault);
+
+// How many times a handle that was not live was given back (released twice, or
+// never made): a caller that keeps a stale handle shows up here.
+std::size_t staleReleaseCount();
 
 struct ServiceState;
 

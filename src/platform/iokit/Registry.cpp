@@ -53,6 +53,16 @@ public:
     std::vector<std::shared_ptr<ServiceState>> registrations;  // in registration order
     std::vector<std::shared_ptr<ServiceSource>> sources;
     std::map<std::uint32_t, Object> handles;
+    RegistryFault fault = RegistryFault::None;
+    std::size_t staleReleases = 0;
+
+    // Counts a give-back that found nothing live to give back.
+    bool released(bool found) {
+        if (!found) {
+            ++staleReleases;
+        }
+        return found;
+    }
 
     std::uint32_t add(Object object) {
         for (std::size_t attempts = 0; attempts < 0xFFFFFFF0U; ++attempts) {
@@ -117,6 +127,10 @@ kern_return_t IOMasterPort(mach_port_t bootstrapPort, mach_port_t* masterPort) {
     }
     auto& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
+    if (registry.fault == RegistryFault::MasterPort) {
+        *masterPort = 0;
+        return kIOReturnNoResources;
+    }
     *masterPort = registry.add(MasterPortObject{});
     return *masterPort != 0 ? KERN_SUCCESS : kIOReturnNoResources;
 }
@@ -127,6 +141,9 @@ CFMutableDictionaryRef IOServiceMatching(const char* name) {
     }
     auto& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
+    if (registry.fault == RegistryFault::MatchingDictionary) {
+        return 0;
+    }
     return registry.add(DictionaryObject{name});
 }
 
@@ -141,6 +158,10 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFMutableDict
     registry.remove<DictionaryObject>(matching);  // the search owns it, whatever happens next
     if (existing == nullptr || registry.find<MasterPortObject>(masterPort) == nullptr || !className) {
         return kIOReturnBadArgument;
+    }
+    if (registry.fault == RegistryFault::Iterator) {
+        *existing = 0;
+        return kIOReturnNoResources;
     }
     IteratorObject iterator;
     for (const auto& state : registry.registrations) {
@@ -273,16 +294,14 @@ kern_return_t IOConnectMethodScalarIScalarO(io_connect_t connect, std::uint32_t 
 kern_return_t IOServiceClose(io_connect_t connect) {
     auto& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
-    return registry.remove<ConnectionObject>(connect) ? KERN_SUCCESS : kIOReturnBadArgument;
+    return registry.released(registry.remove<ConnectionObject>(connect)) ? KERN_SUCCESS : kIOReturnBadArgument;
 }
 
 kern_return_t IOObjectRelease(io_object_t object) {
     auto& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
-    if (registry.remove<ServiceObject>(object) || registry.remove<IteratorObject>(object)) {
-        return KERN_SUCCESS;
-    }
-    return kIOReturnBadArgument;
+    const bool found = registry.remove<ServiceObject>(object) || registry.remove<IteratorObject>(object);
+    return registry.released(found) ? KERN_SUCCESS : kIOReturnBadArgument;
 }
 
 kern_return_t mach_port_deallocate(task_port_t task, mach_port_t name) {
@@ -291,13 +310,13 @@ kern_return_t mach_port_deallocate(task_port_t task, mach_port_t name) {
     if (task != kOwnTask) {
         return kIOReturnBadArgument;
     }
-    return registry.remove<MasterPortObject>(name) ? KERN_SUCCESS : kIOReturnBadArgument;
+    return registry.released(registry.remove<MasterPortObject>(name)) ? KERN_SUCCESS : kIOReturnBadArgument;
 }
 
 void CFRelease(CFTypeRef object) {
     auto& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
-    registry.remove<DictionaryObject>(object);
+    registry.released(registry.remove<DictionaryObject>(object));
 }
 
 task_port_t mach_task_self() { return kOwnTask; }
@@ -306,6 +325,18 @@ std::size_t liveHandleCount() {
     auto& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
     return registry.handles.size();
+}
+
+void setRegistryFault(RegistryFault fault) {
+    auto& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    registry.fault = fault;
+}
+
+std::size_t staleReleaseCount() {
+    auto& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    return registry.staleReleases;
 }
 
 void addServiceSource(std::shared_ptr<ServiceSource> source) {
