@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -110,6 +111,7 @@ private slots:
     void signalSortsAsANumber();
     void scanButtonFetchesScansAndRedraws();
     void selectingARowEnablesConnect();
+    void controlButtonCodesSetTheirButtons();
     void timerRestartKeepsOneProbePerTick();
     void probeWhileNotAssociatedSendsOneQuery();
     void probeFindsTheJoinedAccessPointOrRescans();
@@ -208,6 +210,40 @@ void SurveyPageTest::selectingARowEnablesConnect() {
     QVERIFY(enabled(pane, "Connect"));
     QVERIFY(enabled(pane, "AddToProfile"));
     QVERIFY(!enabled(pane, "Apply"));
+}
+
+void SurveyPageTest::controlButtonCodesSetTheirButtons() {
+    SurveyPane pane;
+    const std::array<const char*, 5> buttons = {"AddToProfile", "StartScan", "Connect", "Cancel", "Apply"};
+    auto setAll = [&](bool on) {
+        for (const char* name : buttons) {
+            pane.view().findChild<QAbstractButton*>(QLatin1String(name))->setEnabled(on);
+        }
+    };
+    auto states = [&] {
+        std::vector<bool> out;
+        for (const char* name : buttons) {
+            out.push_back(enabled(pane, name));
+        }
+        return out;
+    };
+    struct Case {
+        int code;
+        bool startEnabled;
+        std::vector<bool> after;  // in the order of `buttons`
+    };
+    const Case cases[] = {
+        {1, true, {false, false, false, false, false}},
+        {2, false, {false, true, false, false, false}},
+        {3, false, {true, false, true, false, false}},
+        {0, true, {true, true, true, true, true}},
+        {4, false, {false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        setAll(c.startEnabled);
+        pane.survey.ControlButton(c.code);
+        QVERIFY2(states() == c.after, qPrintable(QStringLiteral("code %1").arg(c.code)));
+    }
 }
 
 void SurveyPageTest::timerRestartKeepsOneProbePerTick() {
