@@ -235,6 +235,35 @@ TEST_F(LinkStatusTest, ConnectedShowsNameKindBssidChannelAndSignal) {
     EXPECT_TRUE(reports.empty());
 }
 
+// A connected card whose name or address query goes unanswered: the cleared
+// buffer is what is shown, and nothing else of the column changes.
+TEST_F(LinkStatusTest, UnansweredNameOrAddressShowsTheClearedBuffer) {
+    const struct {
+        ULONG failing;
+        const char* name;
+        const char* kind;
+        const char* bssid;
+    } cases[] = {
+        {OID_802_11_SSID, "", "", "00-0C-41-1A-B2-0F"},
+        {OID_802_11_BSSID, "home", "Access Point", "00-00-00-00-00-00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing == OID_802_11_SSID ? "name" : "address");
+        scanList({{"home", Ndis802_11Infrastructure}});
+        driver->state().results.clear();
+        connectedTo("home", 2437000, -60);
+        fail(c.failing);
+        const auto column = RefreshLinkStatus(adapter);
+        EXPECT_EQ(column.kind, LinkStatusColumn::Kind::Connected);
+        EXPECT_EQ(column.LinkState, "Connected");
+        EXPECT_EQ(column.NetworkName, c.name);
+        EXPECT_EQ(column.NetworkType, c.kind);
+        EXPECT_EQ(column.BSSID, c.bssid);
+        EXPECT_EQ(column.Channel, "6 (2.437 GHz)");
+        EXPECT_EQ(column.SignalStrength, 76.0);
+    }
+}
+
 TEST_F(LinkStatusTest, ASignalAnswerCutShortShowsNoSignal) {
     scanList({{"home", Ndis802_11Infrastructure}});
     connectedTo("home", 2437000, -40);

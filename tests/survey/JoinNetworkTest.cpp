@@ -133,6 +133,7 @@ private slots:
     void openNetworksAreJoinedByTheirOwnAccessPoint_data();
     void openNetworksAreJoinedByTheirOwnAccessPoint();
     void keysNeverReachTheLog();
+    void linkPageKeepsTheCountersOfTheLinkStatusRecord();
 };
 
 void JoinNetworkTest::openInfrastructureIsJoinedByBssidWithoutDialog() {
@@ -430,6 +431,28 @@ void JoinNetworkTest::doubleClickBelowTheRowsSaysNothingIsSelected() {
     QCOMPARE(pane.survey.currentSelectedItem(), 0);
     QVERIFY(pane.journal().empty());
     QVERIFY(pane.responder.sheetTitles.empty());
+}
+
+void JoinNetworkTest::linkPageKeepsTheCountersOfTheLinkStatusRecord() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(pane.select("CafeOpen"));
+    pane.survey.OnConnect();
+    QVERIFY(pane.card.associated());
+    // While the link is up each look at the counters shows more traffic, so the
+    // page's reading lies strictly between a look before and one after it.
+    auto look = [&pane] {
+        QW_802_11_LINK_STATUS status{};
+        ULONG count = 0;
+        pane.adapter.QueryRecord(OID_PRIV_LINK_STATUS, status, &count);
+        return status;
+    };
+    const QW_802_11_LINK_STATUS before = look();
+    pane.link.awakeFromNib();  // the page loading now reads the counters
+    const QW_802_11_LINK_STATUS after = look();
+    QVERIFY(before.TxByteCount < pane.link.txCount() && pane.link.txCount() < after.TxByteCount);
+    QVERIFY(before.RxByteCount < pane.link.rxCount() && pane.link.rxCount() < after.RxByteCount);
+    QVERIFY(after.TxByteCount != after.RxByteCount);  // so the two cannot be swapped unseen
 }
 
 // The open networks of demo.json that the kinds above leave out: a name of the
