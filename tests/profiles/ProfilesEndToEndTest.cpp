@@ -460,6 +460,19 @@ void ProfilesEndToEndTest::editKeepsTheProfilesOwnBssidAndName() {
     QCOMPARE(BytesOf(list[1], k::Ssid), std::string("caf\xE9"));
     QCOMPARE(TextOf(list[1], k::Bssid), std::string("02005E1000FF"));
 
+    // An ad hoc profile without a BSSID, edited right after one with a BSSID,
+    // still has none: no BSSID is carried over, and empty never becomes zeros.
+    add([](QDialog& d) {
+        typeSsid(d, "Loft");
+        pick(d, "NetworkType", 0);
+    });
+    for (int row : {0, 2}) {
+        table().selectRow(row);
+        fixture->responder().expectSheet([](QDialog& d) { click(d, "ProfileEditorOK"); });
+        QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileEdit"), Qt::LeftButton);
+    }
+    QCOMPARE(TextOf(stored()[2], k::Bssid), std::string());
+
     // A changed name keeps the BSSID too, and goes out as its UTF-8 bytes.
     table().selectRow(0);
     fixture->responder().expectSheet([](QDialog& d) {
