@@ -139,6 +139,32 @@ INSTANTIATE_TEST_SUITE_P(
         WepCase{"OpenWithoutEncryptionSendsNoKey", Ndis802_11AuthModeOpen, Ndis802_11WEPDisabled, {2}, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A WPA request that also says WEP is enabled (and carries WEP keys): the WPA
+// key is sent, and no WEP key is added or removed.
+TEST_F(Applier, TheWpaKeyWinsOverWepEnabled) {
+    for (const auto mode : {Ndis802_11AuthModeWPAPSK, Ndis802_11AuthModeWPANone}) {
+        SCOPED_TRACE(mode);
+        driver->state().calls.clear();
+        PROFILE_DATA r = infrastructureRequest();
+        r.enumAuthenMode = mode;
+        r.enumEncryStatus = Ndis802_11WEPEnabled;
+        std::array<UCHAR, 32> key{};
+        key.fill(0x77);
+        r.pWPAKey = MakeWpaKeyBlock(key);
+        const std::array<UCHAR, 5> material = {'a', 'b', 'c', 'd', 'e'};
+        r.WEPKey(1) = *MakeWepKeyBlock(1, true, material);
+        apply(std::move(r));
+
+        const auto all = selectors();
+        ASSERT_EQ(all.size(), 11u);
+        EXPECT_EQ(all[8], set(OID_PRIV_ADD_WPA_KEY));
+        EXPECT_EQ(calls()[8].input.size(), 71u);
+        EXPECT_EQ(calls()[8].input[28], std::byte{0x77});
+        EXPECT_EQ(decode<ULONG>(calls()[6].input), ULONG{Ndis802_11WEPEnabled});
+        EXPECT_EQ(std::count(all.begin(), all.end(), kAdd) + std::count(all.begin(), all.end(), kRemove), 0);
+    }
+}
+
 TEST_F(Applier, RemovalRecordsNameEachAbsentKey) {
     PROFILE_DATA r = infrastructureRequest();
     r.enumEncryStatus = Ndis802_11WEPEnabled;

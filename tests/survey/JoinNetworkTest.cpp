@@ -111,6 +111,24 @@ toolkit::ScriptedResponder::SheetScript typePsk(QString key, int expectedAuthen,
     };
 }
 
+// Kinds of network demo.json does not have: an open access point that hides
+// its name, and an ad hoc cell with WEP.
+emu::Environment quietEnvironment() {
+    return emu::parseEnvironment(R"({ "networks": [
+        { "ssid": "QuietOpen", "hidden": true, "bssid": "02-00-5E-20-00-01", "channel": 6, "signal": -50,
+          "security": "open" },
+        { "ssid": "WepAdhoc", "mode": "adhoc", "bssid": "02-00-5E-20-00-02", "channel": 11, "signal": -55,
+          "security": "wep", "wepAuth": "open", "wepKeys": [ { "index": 0, "hex": "0A1B2C3D4E" } ] }
+    ] })",
+                                 "join-test");
+}
+
+QString nameOf(const emu::JournalEntry& entry) {
+    const auto ssid = decoded<NDIS_802_11_SSID>(entry);
+    return QString::fromLatin1(reinterpret_cast<const char*>(ssid.Ssid),
+                               static_cast<int>(std::min<ULONG>(ssid.SsidLength, 32)));
+}
+
 }  // namespace
 
 class JoinNetworkTest final : public QObject {
@@ -134,6 +152,10 @@ private slots:
     void openNetworksAreJoinedByTheirOwnAccessPoint();
     void keysNeverReachTheLog();
     void linkPageKeepsTheCountersOfTheLinkStatusRecord();
+    void hiddenOpenNetworkAsksOnlyForTheName();
+    void wepNetworkConfirmedWithOpenSystemAndNone();
+    void wepNetworkSwitchedToWpaPskInTheDialog();
+    void adHocWepCellIsJoinedBySsidWithItsKey();
 };
 
 void JoinNetworkTest::openInfrastructureIsJoinedByBssidWithoutDialog() {
@@ -453,6 +475,100 @@ void JoinNetworkTest::linkPageKeepsTheCountersOfTheLinkStatusRecord() {
     QVERIFY(before.TxByteCount < pane.link.txCount() && pane.link.txCount() < after.TxByteCount);
     QVERIFY(before.RxByteCount < pane.link.rxCount() && pane.link.rxCount() < after.RxByteCount);
     QVERIFY(after.TxByteCount != after.RxByteCount);  // so the two cannot be swapped unseen
+}
+
+void JoinNetworkTest::hiddenOpenNetworkAsksOnlyForTheName() {
+    SurveyPane pane(quietEnvironment());
+    pane.bringUp();
+    const int row = pane.rowOf("BSSID", QStringLiteral("02-00-5E-20-00-01"));
+    QVERIFY(row >= 0);
+    pane.apList().selectRow(row);
+    pane.responder.expectSheet([](QDialog& dialog) {
+        typeInto(dialog, "HiddenSSIDText", "QuietOpen");
+        click(dialog, "HiddenSSIDOK");
+    });
+    pane.survey.OnConnect();
+
+    QCOMPARE(pane.responder.sheetTitles, std::vector<QString>{"HiddenSSIDWindow"});  // no security dialog
+    std::vector<ULONG> expected = kInfrastructureOpen;
+    expected.back() = OID_802_11_SSID;  // joined by the typed name
+    QCOMPARE(pane.oids(), expected);
+    const auto& j = pane.journal();
+    QCOMPARE(word(j[5]), ULONG{Ndis802_11AuthModeOpen});
+    QCOMPARE(word(j[6]), ULONG{Ndis802_11WEPDisabled});
+    QCOMPARE(nameOf(j[9]), QStringLiteral("QuietOpen"));
+    QVERIFY(pane.card.associated());
+    QCOMPARE(QString::fromStdString(pane.card.associatedSsid()), QStringLiteral("QuietOpen"));
+}
+
+void JoinNetworkTest::wepNetworkConfirmedWithOpenSystemAndNone() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(pane.select("HomeWEP64"));
+    pane.responder.expectSheet([](QDialog& dialog) {
+        QCOMPARE(dialog.findChild<QComboBox*>("EncryType")->currentText(), QStringLiteral("WEP"));
+        choose(dialog, "EncryType", 0);
+        QCOMPARE(dialog.findChild<QComboBox*>("EncryType")->currentText(), QStringLiteral("NONE"));
+        click(dialog, "WEPSettingOK");
+    });
+    pane.survey.OnConnect();
+
+    QVERIFY(pane.responder.alerts.empty());
+    QCOMPARE(pane.oids(), kInfrastructureOpen);  // open system without encryption: no key request
+    const auto& j = pane.journal();
+    QCOMPARE(word(j[5]), ULONG{Ndis802_11AuthModeOpen});
+    QCOMPARE(word(j[6]), ULONG{Ndis802_11WEPDisabled});
+    QCOMPARE(j[9].input, bssid({0x02, 0x00, 0x5E, 0x10, 0x00, 0x02}));
+}
+
+void JoinNetworkTest::wepNetworkSwitchedToWpaPskInTheDialog() {
+    SurveyPane pane;
+    pane.bringUp();
+    QVERIFY(pane.select("HomeWEP64"));
+    pane.responder.expectSheet([](QDialog& dialog) {
+        choose(dialog, "AuthenType", 2);
+        QCOMPARE(dialog.findChild<QComboBox*>("EncryType")->currentText(), QStringLiteral("TKIP"));
+        typeInto(dialog, "WPAPreSharedKey", "switched passphrase");
+        click(dialog, "WEPSettingOK");
+    });
+    pane.survey.OnConnect();
+
+    QCOMPARE(pane.oids(), withKey(kInfrastructureOpen, {OID_PRIV_ADD_WPA_KEY}));
+    const auto& j = pane.journal();
+    QCOMPARE(word(j[5]), ULONG{Ndis802_11AuthModeWPAPSK});
+    QCOMPARE(word(j[6]), ULONG{Ndis802_11Encryption2Enabled});
+    QCOMPARE(hexOf(keyMaterial(j[8])), hexOf(expectedPsk("switched passphrase", "HomeWEP64")));
+    QCOMPARE(j[10].input, bssid({0x02, 0x00, 0x5E, 0x10, 0x00, 0x02}));
+    QVERIFY(!pane.card.associated());  // the network wants WEP
+}
+
+void JoinNetworkTest::adHocWepCellIsJoinedBySsidWithItsKey() {
+    SurveyPane pane(quietEnvironment());
+    pane.bringUp();
+    QVERIFY(pane.select("WepAdhoc"));
+    pane.responder.expectSheet([](QDialog& dialog) {
+        QCOMPARE(dialog.findChild<QComboBox*>("AuthenType")->currentIndex(), 0);
+        QCOMPARE(dialog.findChild<QComboBox*>("EncryType")->currentText(), QStringLiteral("WEP"));
+        typeInto(dialog, "WEPKey1Text", "0A1B2C3D4E");
+        click(dialog, "WEPSettingOK");
+    });
+    pane.survey.OnConnect();
+
+    QCOMPARE(pane.oids(),
+             adHoc({OID_802_11_ADD_KEY, OID_802_11_REMOVE_KEY, OID_802_11_REMOVE_KEY, OID_802_11_REMOVE_KEY}));
+    const auto& j = pane.journal();
+    QCOMPARE(word(j[1]), ULONG{Ndis802_11IBSS});
+    QCOMPARE(word(j[5]), ULONG{Ndis802_11AuthModeOpen});
+    QCOMPARE(word(j[6]), ULONG{Ndis802_11WEPEnabled});
+    const auto key1 = decoded<NDIS_802_11_KEY>(j[8]);
+    QCOMPARE(key1.KeyIndex, 0x80000000u);
+    QCOMPARE(key1.KeyLength, 5u);
+    QCOMPARE(j[8].input[28], std::byte{0x0A});
+    QCOMPARE(decoded<NDIS_802_11_CONFIGURATION>(j[13]).DSConfig, 0u);
+    QCOMPARE(nameOf(j[14]), QStringLiteral("WepAdhoc"));
+    expectSetsWithCountZero(j);
+    QVERIFY(pane.card.associated());
+    QCOMPARE(QString::fromStdString(pane.card.associatedSsid()), QStringLiteral("WepAdhoc"));
 }
 
 // The open networks of demo.json that the kinds above leave out: a name of the

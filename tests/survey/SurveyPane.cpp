@@ -16,7 +16,9 @@
 namespace surveytest {
 
 SurveyPane::SurveyPane(const char* environment)
-    : card(emu::loadEnvironment(emu::environmentsDir() / environment)) {
+    : SurveyPane(emu::loadEnvironment(emu::environmentsDir() / environment)) {}
+
+SurveyPane::SurveyPane(emu::Environment environment) : card(std::move(environment)) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder.path());
     ResetSharedStateForTests();
     card.plugIn();

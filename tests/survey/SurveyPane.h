@@ -27,6 +27,7 @@ namespace surveytest {
 class SurveyPane final {
 public:
     explicit SurveyPane(const char* environment = "demo.json");
+    explicit SurveyPane(emu::Environment environment);
     ~SurveyPane();
     SurveyPane(const SurveyPane&) = delete;
     SurveyPane& operator=(const SurveyPane&) = delete;
