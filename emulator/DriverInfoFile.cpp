@@ -1,11 +1,12 @@
 #include "emulator/DriverInfoFile.h"
 
+#include "adapter/DriverBundle.h"
 #include "platform/prefs/PropertyList.h"
 
 namespace emu {
 
 std::filesystem::path driverInfoPath(const std::filesystem::path& root) {
-    return root / "System/Library/Extensions/CardBusWirelessDriver.kext/Contents/Info.plist";
+    return root / kDriverInfoFile;
 }
 
 // Written like every other property list: a fresh file beside it (never one
@@ -20,7 +21,7 @@ bool installDriverInfo(const std::filesystem::path& root, std::string_view versi
     prefs::Dict info;
     info.set("CFBundleIdentifier", "com.tevaro.driver.CardBusWirelessDriver");
     info.set("CFBundleName", "CardBusWirelessDriver");
-    info.set("CFBundleShortVersionString", std::string(version));
+    info.set(kDriverVersionKey, std::string(version));
     return prefs::WritePropertyList(path.string(), prefs::Value(std::move(info)));
 }
 
