@@ -1,7 +1,7 @@
 #include "shell/PaneContents.h"
 
 #include "pages/about/AboutView.h"
-#include "pages/advanced/AdvancedView.h"
+#include "pages/advanced/AdvanceController.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "pages/profiles/ProfileController.h"
 #include "pages/profiles/ProfileEditorController.h"
@@ -25,7 +25,7 @@ PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     addPage(tabView, "LinkStatusTab", &CurrentWirelessNetworkController::createView);
     addPage(tabView, "SiteSurveyTab", &SiteSurveyController::createView);
     addPage(tabView, "ProfilesTab", &ProfileController::createView);
-    addPage(tabView, "EnvSetting", &createAdvancedView);
+    addPage(tabView, "EnvSetting", &AdvanceController::createView);
     addPage(tabView, "AboutTab", &createAboutView);
 
     // The dialogs, created once with the contents and reused as sheets.
@@ -42,6 +42,7 @@ PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     addController<SiteSurveyController>("SiteSurveyPage");
     addController<ProfileEditorController>("ProfileEditor");
     addController<ProfileController>("ProfilePage");
+    addController<AdvanceController>("AdvancePage");
     addController<NSDrawerController>("NSDrawerController");
     addController<Tevaro7100Controller>("Tevaro7100Controller");
 

@@ -10,6 +10,7 @@
 
 #include "adapter/NdisTypes.h"
 #include "platform/prefs/PropertyList.h"
+#include "platform/prefs/StoredNumber.h"
 
 using ProfileRecord = prefs::Dict;
 using ProfileList = std::vector<ProfileRecord>;
@@ -35,10 +36,6 @@ inline constexpr std::string_view WepKeyUse = "WEPKeyUse";
 inline constexpr std::string_view WpaPsk = "WPAPSK";
 inline constexpr std::string_view ActiveProfileFlag = "Active Profile Flag";
 }  // namespace profilekeys
-
-// Optional blanks, an optional sign, decimal digits; 0 without digits. A number
-// beyond the range of int gives the nearest end of it.
-int LeadingInteger(std::string_view text);
 
 // The value under `key`; empty when it is missing.
 std::string TextOf(const ProfileRecord& record, std::string_view key);
