@@ -1,6 +1,6 @@
 #include "shell/PaneContents.h"
 
-#include "pages/about/AboutView.h"
+#include "pages/about/AboutController.h"
 #include "pages/advanced/AdvanceController.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "pages/profiles/ProfileController.h"
@@ -26,7 +26,7 @@ PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     addPage(tabView, "SiteSurveyTab", &SiteSurveyController::createView);
     addPage(tabView, "ProfilesTab", &ProfileController::createView);
     addPage(tabView, "EnvSetting", &AdvanceController::createView);
-    addPage(tabView, "AboutTab", &createAboutView);
+    addPage(tabView, "AboutTab", &AboutController::createView);
 
     // The dialogs, created once with the contents and reused as sheets.
     addDialog(window, &HiddenSSIDController::createWindow);
@@ -43,11 +43,9 @@ PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     addController<ProfileEditorController>("ProfileEditor");
     addController<ProfileController>("ProfilePage");
     addController<AdvanceController>("AdvancePage");
+    addController<AboutController>("AboutPage");
     addController<NSDrawerController>("NSDrawerController");
     addController<Tevaro7100Controller>("Tevaro7100Controller");
-
-    // Until the about page has a controller, its outlet is the page's view.
-    nib_.addObject(QStringLiteral("AboutPage"), nib_.outlet<QWidget>("AboutView"));
 
     // The link page's button leads to the networks in range.
     auto* showMyNetworks = nib_.outlet<QPushButton>("ShowMyNetworks");

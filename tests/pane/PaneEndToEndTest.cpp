@@ -90,10 +90,12 @@ void PaneEndToEndTest::startsWithTheCardPresentThenOnlyAsksForStatus() {
     for (const char* loader : {"Nib", "Outlets", "PaneContents"}) {
         QCOMPARE(fixture->framedLines(loader), std::vector<std::string>{});
     }
-    // The link page reads its counters first, then the card is brought up.
+    // The link page reads its counters first and the about page the card's
+    // versions and address; then the card is brought up.
     auto start = fixture->oids();
-    start.resize(7);
-    QCOMPARE(start, (std::vector<ULONG>{OID_PRIV_LINK_STATUS, OID_PRIV_STA_CONFIG,
+    start.resize(9);
+    QCOMPARE(start, (std::vector<ULONG>{OID_PRIV_LINK_STATUS, OID_PRIV_EEPROM_VERSION, OID_802_3_CURRENT_ADDRESS,
+                                        OID_PRIV_STA_CONFIG,
                                         OID_802_11_NETWORK_TYPES_SUPPORTED, OID_PRIV_RADIO,
                                         OID_802_11_BSSID_LIST_SCAN, OID_802_11_BSSID_LIST,
                                         OID_PRIV_BSSID_LIST_NEXT}));

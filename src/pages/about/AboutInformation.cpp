@@ -1,0 +1,64 @@
+#include "pages/about/AboutInformation.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "adapter/DriverBundle.h"
+#include "adapter/NetworkText.h"
+#include "adapter/Oids.h"
+#include "adapter/QW7100Access.h"
+#include "platform/iokit/RegistryFolder.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PropertyList.h"
+
+namespace {
+
+constexpr std::string_view kLogName = "AboutPageController";
+
+std::filesystem::path& givenRoot() {
+    static std::filesystem::path root;
+    return root;
+}
+
+}  // namespace
+
+std::filesystem::path DriverRoot() {
+    if (!givenRoot().empty()) {
+        return givenRoot();
+    }
+    if (const char* fromEnvironment = std::getenv(kDriverRootVariable);
+        fromEnvironment != nullptr && *fromEnvironment != '\0') {
+        return fromEnvironment;
+    }
+    return iokit::registryFolder() / "root";
+}
+
+void SetDriverRoot(std::filesystem::path root) { givenRoot() = std::move(root); }
+
+std::string DriverVersionAt(const std::filesystem::path& infoFile) {
+    const auto root = prefs::ReadPropertyList(infoFile.string());
+    const prefs::Dict* info = root ? root->asDict() : nullptr;
+    const std::string* version = info != nullptr ? info->findString(kDriverVersionKey) : nullptr;
+    return version != nullptr ? *version : std::string();
+}
+
+AboutInformation GetAllInformation(QW7100Access& adapter, const std::filesystem::path& driverRoot) {
+    qwlog::entry(kLogName, "GetAllInformation");
+    AboutInformation about;
+    const std::string driverVersion = DriverVersionAt(driverRoot / kDriverInfoFile);
+
+    std::array<UCHAR, 4> eeprom{};
+    ULONG count = 0;
+    adapter.QueryRecord(OID_PRIV_EEPROM_VERSION, eeprom, &count);
+    UCHAR mac[6] = {};
+    adapter.OidQueryInformation(OID_802_3_CURRENT_ADDRESS, mac, sizeof mac, &count);
+
+    about.TevaroVersion = kTevaroVersion;
+    about.DriverVersion = driverVersion;
+    std::array<char, 16> version{};
+    std::snprintf(version.data(), version.size(), "%u.%u", unsigned{eeprom[2]}, unsigned{eeprom[3]});
+    about.EEPROMVersion = version.data();
+    about.MacAddress = MacText(mac);
+    return about;
+}
