@@ -10,6 +10,7 @@
 //   pane_soak [--ticks N] [--seed S] [--report-every N] [--max-rss-growth-kb K]
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -118,6 +119,10 @@ public:
                 }
             }
             forget();
+            // What the run loop does between two events: what the step posted
+            // (a dialog's show and hide, repaints, deletions) is delivered.
+            // Timers are left alone: only the schedule ticks them.
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
         }
         const long endKb = residentKb();
         const long growthKb = endKb - warmedUpKb.value_or(endKb);
@@ -217,7 +222,10 @@ private:
             return;
         }
         table->selectRow(static_cast<int>(pick(static_cast<std::size_t>(table->model()->rowCount()))));
-        if (chance(60)) {
+        // A script waits for the next sheet; a join that asks for none leaves
+        // it for a later one, so there is never more than one waiting.
+        if (!scriptWaiting_ && chance(60)) {
+            scriptWaiting_ = true;
             const std::string text = chance(50) ? "tkip passphrase" : std::string(8 + pick(20), 'k');
             fixture_->responder().expectSheet([text](QDialog& dialog) {
                 for (auto* field : dialog.findChildren<QLineEdit*>()) {
@@ -234,6 +242,9 @@ private:
             });
         }
         survey_->OnConnect();
+        if (!fixture_->responder().sheetTitles.empty()) {
+            scriptWaiting_ = false;  // the first sheet took it
+        }
     }
 
     // After a tick the link page shows the card's link, when the card can
@@ -290,6 +301,7 @@ private:
     std::optional<panetest::PaneFixture> fixture_;
     SiteSurveyController* survey_ = nullptr;
     bool faults_ = false;
+    bool scriptWaiting_ = false;
     std::size_t steps_ = 0;
     std::size_t ticks_ = 0;
     std::size_t linksSeen_ = 0;  // ticks at which a joined card's link was checked on the page
