@@ -8,6 +8,7 @@
 // "SiteSurvey/..." for the survey page, and so on, one group per page.
 // Nothing secret is ever written there: keys and profiles live in their own files.
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 class QSettings;
@@ -29,5 +30,10 @@ void installApplicationNames();
 // Tests point the folder elsewhere with QSettings::setPath(QSettings::NativeFormat,
 // QSettings::UserScope, folder) before opening it.
 std::unique_ptr<QSettings> paneSettings();
+
+// One value of the pane's settings, and storing one at once: a choice made
+// just before the pane is closed is not lost.
+QVariant remembered(const QString& key, const QVariant& fallback = {});
+void remember(const QString& key, const QVariant& value);
 
 }  // namespace toolkit
