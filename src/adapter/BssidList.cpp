@@ -87,6 +87,10 @@ void QW7100Access::QueryBssidList() {
 
 unsigned QW7100Access::ConvertRssiToSignalQuality(LONG RSSI) {
     qwlog::entry(kLogName, "ConvertRssiToSignalQuality");
+    return SignalQualityOfRssi(RSSI);
+}
+
+unsigned QW7100Access::SignalQualityOfRssi(LONG RSSI) {
     if (RSSI >= -50) {
         return 100;
     }

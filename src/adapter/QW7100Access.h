@@ -54,6 +54,9 @@ public:
     void RescanBssidList();
     void QueryBssidList();
     static unsigned ConvertRssiToSignalQuality(LONG RSSI);
+    // The same conversion without the entry line, for pictures drawn from a
+    // list that the pages have already logged.
+    static unsigned SignalQualityOfRssi(LONG RSSI);
 
     // The seven handles, for tests that prove nothing is left open.
     struct Handles {

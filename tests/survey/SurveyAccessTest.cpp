@@ -52,7 +52,10 @@ void SurveyAccessTest::tabLeavesTheListAndReachesEveryButton() {
     showSurvey(pane);
     QVERIFY(pane.select("CafeOpen"));  // Connect and Add to Profile are enabled now
     const QList<QWidget*> controls = widgetchecks::focusableControls(pane.view());
-    QCOMPARE(controls.front(), &pane.apList());
+    // The List/Channels toggle above the list comes first (one stop: the arrow
+    // keys move between its two buttons), then the list.
+    QCOMPARE(controls.front(), pane.view().findChild<QWidget*>(QStringLiteral("ShowList")));
+    QCOMPARE(controls.indexOf(&pane.apList()), 1);
     QVERIFY(controls.size() >= 3);
     const QStringList problems = widgetchecks::focusChainProblems(controls);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));

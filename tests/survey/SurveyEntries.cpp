@@ -48,8 +48,8 @@ Bytes entry(const EntryShape& shape) {
     return bytes;
 }
 
-Bytes list(std::initializer_list<Bytes> entries, std::optional<ULONG> numberOfItems) {
-    const ULONG count = numberOfItems.value_or(static_cast<ULONG>(entries.size()));
+namespace {
+template <class Entries> Bytes joined(const Entries& entries, ULONG count) {
     Bytes bytes(4);
     std::memcpy(bytes.data(), &count, 4);
     for (const auto& e : entries) {
@@ -57,6 +57,13 @@ Bytes list(std::initializer_list<Bytes> entries, std::optional<ULONG> numberOfIt
     }
     return bytes;
 }
+}  // namespace
+
+Bytes list(std::initializer_list<Bytes> entries, std::optional<ULONG> numberOfItems) {
+    return joined(entries, numberOfItems.value_or(static_cast<ULONG>(entries.size())));
+}
+
+Bytes list(const std::vector<Bytes>& entries) { return joined(entries, static_cast<ULONG>(entries.size())); }
 
 Bytes wpaElement(std::uint8_t group, std::initializer_list<std::uint8_t> pairwise,
                  std::initializer_list<std::uint8_t> auth) {

@@ -30,6 +30,7 @@ struct EntryShape {
 
 Bytes entry(const EntryShape& shape);
 Bytes list(std::initializer_list<Bytes> entries, std::optional<ULONG> numberOfItems = std::nullopt);
+Bytes list(const std::vector<Bytes>& entries);
 
 // A WPA vendor element: group suite type, pairwise suite types, authentication
 // suite types, all with the 00 50 F2 identifier.

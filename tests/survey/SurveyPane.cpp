@@ -15,11 +15,12 @@
 
 namespace surveytest {
 
-SurveyPane::SurveyPane(const char* environment)
-    : SurveyPane(emu::loadEnvironment(emu::environmentsDir() / environment)) {}
+SurveyPane::SurveyPane(const char* environment, const QString& sharedConfigFolder)
+    : SurveyPane(emu::loadEnvironment(emu::environmentsDir() / environment), sharedConfigFolder) {}
 
-SurveyPane::SurveyPane(emu::Environment environment) : card(std::move(environment)) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder.path());
+SurveyPane::SurveyPane(emu::Environment environment, const QString& sharedConfigFolder) : card(std::move(environment)) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       sharedConfigFolder.isEmpty() ? configFolder.path() : sharedConfigFolder);
     ResetSharedStateForTests();
     card.plugIn();
     toolkit::setMainWindow(&mainWindow);

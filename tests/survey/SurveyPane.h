@@ -26,8 +26,10 @@ namespace surveytest {
 
 class SurveyPane final {
 public:
-    explicit SurveyPane(const char* environment = "demo.json");
-    explicit SurveyPane(emu::Environment environment);
+    // `sharedConfigFolder` holds the remembered settings instead of this pane's
+    // own folder: a second pane on the same folder is a second launch.
+    explicit SurveyPane(const char* environment = "demo.json", const QString& sharedConfigFolder = {});
+    explicit SurveyPane(emu::Environment environment, const QString& sharedConfigFolder = {});
     ~SurveyPane();
     SurveyPane(const SurveyPane&) = delete;
     SurveyPane& operator=(const SurveyPane&) = delete;

@@ -160,6 +160,7 @@ void ConnectionApplier::ProbeConnectStatus() {
         G_bRescan = NO;
     }
 
+    associatedBssid_.reset();
     ULONG state = NdisMediaStateDisconnected;
     ULONG count = 0;
     std::array<std::byte, 4> stateBytes{};
@@ -179,6 +180,7 @@ void ConnectionApplier::ProbeConnectStatus() {
     adapter_.OidQueryInformation(OID_802_11_BSSID, bssidBytes, &count);
     std::memcpy(queried, bssidBytes.data(), bssidBytes.size());
     const std::string queriedText = MacText(queried);
+    associatedBssid_ = queriedText;
 
     BssidListCursor cursor(G_pBssidList.bytes());
     for (int number = 0; auto entry = cursor.next(); ++number) {

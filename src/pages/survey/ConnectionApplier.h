@@ -4,6 +4,8 @@
 // queues a task and runs DoTask at once, so the queue is empty again whenever
 // DoTask returns.
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "pages/survey/ConnectionRequest.h"
 
@@ -21,6 +23,8 @@ public:
     // Queues `request` as a full connection; DoTask is the caller's next step.
     static void SetTaskQueue(PROFILE_DATA request);
     void ProbeConnectStatus();
+    // The BSSID text the last probe found associated; none when it found no link.
+    const std::optional<std::string>& associatedBssid() const { return associatedBssid_; }
 
 private:
     void ApplyConnection(const PROFILE_DATA& r, ULONG& count);
@@ -28,4 +32,5 @@ private:
 
     QW7100Access& adapter_;
     std::function<void()> refreshApList_;
+    std::optional<std::string> associatedBssid_;
 };

@@ -3,6 +3,8 @@
 #include <array>
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -10,7 +12,9 @@
 #include <QKeySequence>
 #include <QSettings>
 #include <QShortcut>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStackedWidget>
 #include <QTableView>
 #include <chrono>
 #include <vector>
@@ -19,6 +23,8 @@
 #include "adapter/QW7100Access.h"
 #include "pages/survey/AccessPointRows.h"
 #include "pages/survey/AccessPointTableModel.h"
+#include "pages/survey/ChannelMap.h"
+#include "pages/survey/ChannelMapView.h"
 #include "pages/survey/ConnectRequest.h"
 #include "pages/survey/HiddenSSIDController.h"
 #include "pages/survey/ProfileData.h"
@@ -40,6 +46,71 @@
 namespace {
 
 constexpr std::chrono::milliseconds kSurveyInterval{2000};
+const QString kViewKey = QStringLiteral("SiteSurvey/View");
+const QString kChannelsView = QStringLiteral("Channels");
+const QString kListView = QStringLiteral("List");
+
+QPushButton* viewButton(QWidget* view, const char* name, const QString& text, const QString& accessibleName) {
+    auto* button = new QPushButton(text, view);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+// The List/Channels toggle above the table and the map beside it, in a stack
+// in the table's place. Made before the page's own widgets, so that the
+// toggle and the map come first in the keyboard's order.
+struct MapParts {
+    QPushButton* showList;
+    QPushButton* showChannels;
+    QStackedWidget* views;
+    ChannelMapView* map;
+};
+
+MapParts makeMapParts(QWidget* view) {
+    MapParts parts{viewButton(view, "ShowList", QStringLiteral("&List"), QStringLiteral("Show the networks as a list")),
+                   viewButton(view, "ShowChannels", QStringLiteral("C&hannels"),
+                              QStringLiteral("Show the networks on their channels")),
+                   new QStackedWidget(view), nullptr};
+    auto* group = new QButtonGroup(view);
+    group->setExclusive(true);
+    group->addButton(parts.showList);
+    group->addButton(parts.showChannels);
+    parts.showList->setChecked(true);
+    parts.views->setObjectName(QStringLiteral("SurveyViews"));
+    parts.map = new ChannelMapView(parts.views);
+    parts.map->setObjectName(QStringLiteral("ChannelMap"));
+    return parts;
+}
+
+void placeMapParts(QWidget& view, const MapParts& parts) {
+    auto* table = view.findChild<QTableView*>(QStringLiteral("ApList"));
+    QBoxLayout* layout = nullptr;
+    int at = -1;
+    for (auto* candidate : view.findChildren<QBoxLayout*>()) {
+        if (table != nullptr && (at = candidate->indexOf(table)) >= 0) {
+            layout = candidate;
+            break;
+        }
+    }
+    if (layout == nullptr) {
+        return;
+    }
+    layout->removeWidget(table);
+    parts.views->addWidget(table);
+    parts.views->addWidget(parts.map);
+    parts.views->setCurrentWidget(table);
+    layout->insertWidget(at, parts.views, 1);
+    auto* toggle = new QHBoxLayout;
+    toggle->setObjectName(QStringLiteral("SurveyViewToggle"));
+    toggle->setSpacing(0);
+    toggle->addWidget(parts.showList);
+    toggle->addWidget(parts.showChannels);
+    toggle->addStretch(1);
+    layout->insertLayout(at, toggle);
+}
 
 // Where the list's sort is remembered between launches: the column by its
 // identifier, so a column added or moved later does not change its meaning.
@@ -101,8 +172,10 @@ SiteSurveyController::~SiteSurveyController() = default;
 
 QWidget* SiteSurveyController::createView(QWidget* parent) {
     auto* view = new QWidget(parent);
+    const MapParts parts = makeMapParts(view);
     Ui::SiteSurveyPage ui;
     ui.setupUi(view);
+    placeMapParts(*view, parts);
     return view;
 }
 
@@ -123,6 +196,18 @@ void SiteSurveyController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
         StartScan = toolkit::outlet<QAbstractButton>(*view, "StartScan");
         Cancel = toolkit::outlet<QAbstractButton>(*view, "Cancel");
         Apply = toolkit::outlet<QAbstractButton>(*view, "Apply");
+        showList_ = toolkit::outlet<QAbstractButton>(*view, "ShowList");
+        showChannels_ = toolkit::outlet<QAbstractButton>(*view, "ShowChannels");
+        surveyViews_ = toolkit::outlet<QStackedWidget>(*view, "SurveyViews");
+        channelMap_ = toolkit::outlet<ChannelMapView>(*view, "ChannelMap");
+    }
+    if (channelMap_ != nullptr) {
+        channelMap_->setRowTexts(tableData);
+        connect(channelMap_, &ChannelMapView::rowChosen, this, &SiteSurveyController::onArcChosen);
+        connect(channelMap_, &ChannelMapView::rowActivated, this, &SiteSurveyController::onArcActivated);
+    }
+    if (showChannels_ != nullptr) {
+        connect(showChannels_, &QAbstractButton::toggled, this, &SiteSurveyController::onViewChosen);
     }
 
     if (ApList != nullptr) {
@@ -203,7 +288,12 @@ void SiteSurveyController::rememberSortOrder(int column, Qt::SortOrder order) co
                        order == Qt::AscendingOrder ? QStringLiteral("ascending") : QStringLiteral("descending"));
 }
 
-void SiteSurveyController::setAssociatedBssid(const QString& bssid) { tableData->setAssociatedBssid(bssid); }
+void SiteSurveyController::setAssociatedBssid(const QString& bssid) {
+    tableData->setAssociatedBssid(bssid);
+    if (channelMap_ != nullptr) {
+        channelMap_->setAssociatedBssid(bssid.isEmpty() ? std::nullopt : std::optional(bssid.toStdString()));
+    }
+}
 
 void SiteSurveyController::awakeFromNib() {
     qwlog::entry(kSurveyLogName, "awakeFromNib");
@@ -214,6 +304,58 @@ void SiteSurveyController::awakeFromNib() {
         ApList->viewport()->installEventFilter(this);
     }
     G_bRescan = YES;
+    showChannelMap(toolkit::remembered(kViewKey, kListView).toString() == kChannelsView);
+}
+
+void SiteSurveyController::showChannelMap(bool shown) {
+    if (surveyViews_ == nullptr || channelMap_ == nullptr || ApList == nullptr) {
+        return;
+    }
+    surveyViews_->setCurrentWidget(shown ? static_cast<QWidget*>(channelMap_) : static_cast<QWidget*>(ApList));
+    QAbstractButton* chosen = shown ? showChannels_ : showList_;
+    if (chosen != nullptr && !chosen->isChecked()) {
+        const QSignalBlocker quiet(showChannels_);  // only the user's choice is remembered
+        chosen->setChecked(true);
+    }
+}
+
+ChannelMapView* SiteSurveyController::channelMap() const { return channelMap_; }
+
+bool SiteSurveyController::channelMapShown() const {
+    return surveyViews_ != nullptr && channelMap_ != nullptr && surveyViews_->currentWidget() == channelMap_;
+}
+
+void SiteSurveyController::onViewChosen(bool channels) {
+    showChannelMap(channels);
+    toolkit::remember(kViewKey, channels ? kChannelsView : kListView);
+}
+
+void SiteSurveyController::onArcChosen(int row) {
+    const QModelIndex shown = sortedData->mapFromSource(tableData->index(row, 0));
+    if (ApList == nullptr || !shown.isValid()) {
+        return;
+    }
+    ApList->selectRow(shown.row());
+    ApList->scrollTo(shown);
+}
+
+void SiteSurveyController::onArcActivated(int row) {
+    onArcChosen(row);
+    OnConnect();
+}
+
+namespace {
+std::optional<std::size_t> asMapRow(std::optional<int> row) {
+    return row ? std::optional<std::size_t>(static_cast<std::size_t>(*row)) : std::nullopt;
+}
+}  // namespace
+
+void SiteSurveyController::updateChannelMap() {
+    if (channelMap_ == nullptr) {
+        return;
+    }
+    channelMap_->setMap(BuildChannelMap(G_pBssidList.bytes(), G_pBssidList.exists()));
+    channelMap_->setSelectedRow(asMapRow(selectedListRow()));
 }
 
 bool SiteSurveyController::eventFilter(QObject* watched, QEvent* event) {
@@ -254,11 +396,15 @@ void SiteSurveyController::RescanTimeFunc() {
     if (ApList != nullptr) {
         ApList->clearSelection();
     }
+    updateChannelMap();
 }
 
 void SiteSurveyController::ClearAPList() {
     qwlog::entry(kSurveyLogName, "ClearAPList");
     tableData->clear();
+    if (channelMap_ != nullptr) {
+        channelMap_->setMap(BuildChannelMap({}, false));
+    }
 }
 
 void SiteSurveyController::OnStartScan() {
@@ -275,7 +421,11 @@ void SiteSurveyController::OnStartScan() {
 void SiteSurveyController::OnClickAPList() {}
 
 void SiteSurveyController::tableViewSelectionDidChange() {
-    if (selectedListRow()) {
+    const auto row = selectedListRow();
+    if (channelMap_ != nullptr) {
+        channelMap_->setSelectedRow(asMapRow(row));
+    }
+    if (row) {
         ControlButton(3);
     }
 }
@@ -341,6 +491,7 @@ void SiteSurveyController::SetTaskQueue(PROFILE_DATA request) { ConnectionApplie
 void SiteSurveyController::ProbeConnectStatus() {
     if (applier_) {
         applier_->ProbeConnectStatus();
+        setAssociatedBssid(QString::fromStdString(applier_->associatedBssid().value_or(std::string())));
     }
 }
 

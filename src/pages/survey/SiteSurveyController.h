@@ -20,6 +20,8 @@ class QSortFilterProxyModel;
 class QTableView;
 class QW7100Access;
 class AccessPointTableModel;
+class ChannelMapView;
+class QStackedWidget;
 class HiddenSSIDController;
 class WEPSettingController;
 namespace toolkit {
@@ -73,6 +75,12 @@ public:
     toolkit::PaneTimer& siteSurveyTimer() { return *SiteSurveyTimer; }
     int currentSelectedItem() const { return CurrentSelectedItem; }
 
+    // The networks as a list or on their channels. The user's choice between
+    // the two is remembered between launches; this call alone remembers nothing.
+    void showChannelMap(bool shown);
+    bool channelMapShown() const;
+    ChannelMapView* channelMap() const;
+
     // The network the card is associated with, by its BSSID text; empty for none.
     void setAssociatedBssid(const QString& bssid);
 
@@ -91,7 +99,14 @@ protected:
     // A double click below the last row of the table.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void onViewChosen(bool channels);
+    void onArcChosen(int row);
+    void onArcActivated(int row);
+
 private:
+    // Redraws the map from the list the rows were built from.
+    void updateChannelMap();
     // The scan-list row of the table's selection; none without one.
     std::optional<int> selectedListRow() const;
     // The selection as CurrentSelectedItem, counting rows outside the current
@@ -114,6 +129,10 @@ private:
     QPointer<QAbstractButton> StartScan;
     QPointer<QAbstractButton> Cancel;
     QPointer<QAbstractButton> Apply;
+    QPointer<QAbstractButton> showList_;
+    QPointer<QAbstractButton> showChannels_;
+    QPointer<QStackedWidget> surveyViews_;
+    QPointer<ChannelMapView> channelMap_;
 
     std::unique_ptr<toolkit::PaneTimer> SiteSurveyTimer;
     AccessPointTableModel* tableData = nullptr;  // owned by this object
