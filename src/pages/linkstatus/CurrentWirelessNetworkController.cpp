@@ -3,11 +3,13 @@
 #include "adapter/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "pages/linkstatus/LinkStatusColumn.h"
+#include "pages/linkstatus/SignalHistoryView.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
 #include "ui_CurrentWirelessNetworkController.h"
 
+#include <QFormLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +37,21 @@ QWidget* CurrentWirelessNetworkController::createView(QWidget* parent) {
     auto* view = new QWidget(parent);
     Ui::CurrentWirelessNetworkController ui;
     ui.setupUi(view);
+    // The history goes right under the signal bar, in the same form.
+    auto* form = view->findChild<QFormLayout*>(QStringLiteral("CurrentNetworkForm"));
+    if (form != nullptr) {
+        int row = form->rowCount();
+        QFormLayout::ItemRole role{};
+        form->getWidgetPosition(ui.SignalStrength, &row, &role);
+        auto* caption = new QLabel(QStringLiteral("Signal History:"), view);
+        caption->setObjectName(QStringLiteral("SignalHistoryCaption"));
+        caption->setTextFormat(Qt::PlainText);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto* history = new SignalHistoryView(view);
+        history->setObjectName(QStringLiteral("SignalHistory"));
+        caption->setBuddy(history);
+        form->insertRow(row + 1, caption, history);
+    }
     return view;
 }
 
@@ -54,6 +71,11 @@ void CurrentWirelessNetworkController::connectOutlets(const toolkit::Nib& nib, Q
     AttachedState = toolkit::outlet<QLabel>(*view, "AttachedState");
     ShowMyNetworks = toolkit::outlet<QPushButton>(*view, "ShowMyNetworks");
     BSSID = toolkit::outlet<QLabel>(*view, "BSSID");
+    signalHistory_ = toolkit::outlet<SignalHistoryView>(*view, "SignalHistory");
+}
+
+void CurrentWirelessNetworkController::setClockForTests(std::function<SignalHistory::Clock::time_point()> clock) {
+    clock_ = std::move(clock);
 }
 
 void CurrentWirelessNetworkController::awakeFromNib() {
@@ -80,11 +102,24 @@ void CurrentWirelessNetworkController::OnTimer() {
         return;
     }
     const LinkStatusColumn column = RefreshLinkStatus(*Adapter);
+    recordSignal(column);
     show(column);
     if (column.kind == LinkStatusColumn::Kind::Connected) {
         qwlog::entry(kLogName, "OnTimer - ending");
     }
     emit refreshed(column);
+}
+
+void CurrentWirelessNetworkController::recordSignal(const LinkStatusColumn& column) {
+    const auto now = clock_();
+    if (column.kind == LinkStatusColumn::Kind::Connected) {
+        history_.addReading(now, column.BSSID, static_cast<int>(column.SignalStrength));
+    } else {
+        history_.addGap(now);
+    }
+    if (signalHistory_ != nullptr) {
+        signalHistory_->setHistory(history_);
+    }
 }
 
 void CurrentWirelessNetworkController::show(const LinkStatusColumn& column) {

@@ -3,7 +3,10 @@
 // refreshed every two seconds by its own timer.
 #include "adapter/NdisTypes.h"
 #include "pages/linkstatus/LinkStatusColumn.h"
+#include "pages/linkstatus/SignalHistory.h"
 #include "platform/toolkit/PaneTimer.h"
+
+#include <functional>
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +15,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QWidget;
+class SignalHistoryView;
 class QW7100Access;
 namespace toolkit {
 class Nib;
@@ -35,6 +39,10 @@ public:
     ULONG txCount() const { return TxCount; }
     ULONG rxCount() const { return RxCount; }
 
+    // The quality read at each refresh, and when; tests set the clock.
+    const SignalHistory& signalHistory() const { return history_; }
+    void setClockForTests(std::function<SignalHistory::Clock::time_point()> clock);
+
 signals:
     // What one refresh found, once its fields are shown; the pane's status line
     // and the survey's mark of the associated network follow it.
@@ -42,6 +50,7 @@ signals:
 
 private:
     void show(const LinkStatusColumn& column);
+    void recordSignal(const LinkStatusColumn& column);
 
     QPointer<QLabel> NetworkName;
     QPointer<QLabel> NetworkType;
@@ -55,6 +64,10 @@ private:
     // Read when the page loads; kept, never shown.
     ULONG TxCount = 0;
     ULONG RxCount = 0;
+
+    QPointer<SignalHistoryView> signalHistory_;
+    SignalHistory history_;
+    std::function<SignalHistory::Clock::time_point()> clock_ = [] { return SignalHistory::Clock::now(); };
 
     toolkit::PaneTimer timer_;
 };
