@@ -1,5 +1,6 @@
 #include "shell/PaneSnapshots.h"
 
+#include "pages/survey/SiteSurveyController.h"
 #include "shell/Tevaro7100PreferencePane.h"
 
 #include <QApplication>
@@ -35,14 +36,27 @@ QStringList writePageSnapshots(Tevaro7100PreferencePane& pane, const QString& fo
     if (!pane.isVisible()) {
         pane.show();
     }
-    for (int i = 0; i < tabs.count(); ++i) {
-        tabs.setCurrentIndex(i);
+    const auto snap = [&](int number, const QString& stem) {
         QApplication::processEvents(); // lay the page out before it is drawn
-        const QString file =
-            QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(i + 1).arg(fileStem(tabs.tabText(i))));
+        const QString file = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(number).arg(stem));
         if (pane.grab().save(file, "PNG")) {
             written << file;
         }
+    };
+    for (int i = 0; i < tabs.count(); ++i) {
+        tabs.setCurrentIndex(i);
+        snap(i + 1, fileStem(tabs.tabText(i)));
+    }
+    // The survey once more, its networks drawn over their channels; the
+    // view the user chose comes back and nothing is remembered.
+    auto* survey = pane.contents().find<SiteSurveyController>("SiteSurveyPage");
+    const int surveyTab = tabs.indexOf(pane.findChild<QWidget*>(QStringLiteral("SiteSurveyTab")));
+    if (survey != nullptr && surveyTab >= 0) {
+        const bool mapShown = survey->channelMapShown();
+        tabs.setCurrentIndex(surveyTab);
+        survey->showChannelMap(true);
+        snap(tabs.count() + 1, QStringLiteral("channel-map"));
+        survey->showChannelMap(mapShown);
     }
     tabs.setCurrentIndex(shownBefore);
     return written;

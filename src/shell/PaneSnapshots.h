@@ -7,7 +7,8 @@
 class Tevaro7100PreferencePane;
 
 // Writes "<n>-<page>.png" for each tab of the pane into `folder` (made when
-// missing) and returns the files written. The tab shown before comes back.
+// missing), then "<tabs + 1>-channel-map.png" of the survey's channel map, and
+// returns the files written. The tab and the survey view shown before come back.
 QStringList writePageSnapshots(Tevaro7100PreferencePane& pane, const QString& folder);
 
 // Writes "dialog-<title>.png" for each dialog of the pane (the sheets: security

@@ -2,11 +2,14 @@
 // test run; the test checks that each page was drawn.
 #include "PaneFixture.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
+#include "pages/survey/SiteSurveyController.h"
 #include "pages/survey/WEPSettingController.h"
 #include "shell/PaneSnapshots.h"
 
 #include <QImage>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 class PaneScreenshotTest final : public QObject {
     Q_OBJECT
@@ -19,8 +22,26 @@ private slots:
 void PaneScreenshotTest::writesAPictureOfEachPage() {
     panetest::PaneFixture fixture;
     fixture.pane().awakeContents();
-    fixture.join({0x02, 0x00, 0x5E, 0x00, 0x00, 0x06});
-    fixture.linkPage().OnTimer();
+    // A few minutes of refreshes on the far network, fresh scans moving its signal, and a minute
+    // with the card away, so the link page's signal history has something to show.
+    SignalHistory::Clock::time_point now{};
+    fixture.linkPage().setClockForTests([&now] { return now; });
+    fixture.join({0x02, 0x00, 0x5E, 0x00, 0x00, 0x0E});
+    for (int refresh = 0; refresh < 120; ++refresh) {
+        if (refresh == 50) {
+            fixture.card().pull();
+        }
+        if (refresh == 80) {
+            fixture.card().plugIn();
+            fixture.join({0x02, 0x00, 0x5E, 0x00, 0x00, 0x0E});
+        }
+        if (refresh % 10 == 0 && fixture.card().pluggedIn()) {
+            fixture.pane().contents().adapter().RescanBssidList();
+        }
+        fixture.linkPage().OnTimer();
+        now += 2s;
+    }
+    fixture.pane().contents().find<SiteSurveyController>("SiteSurveyPage")->ProbeConnectStatus();
 
     QString folder = qEnvironmentVariable("QW_TEST_OUTPUT_DIR");
     if (folder.isEmpty()) {
@@ -28,15 +49,17 @@ void PaneScreenshotTest::writesAPictureOfEachPage() {
     }
     const QStringList files = writePageSnapshots(fixture.pane(), folder);
 
-    QCOMPARE(files.size(), 5);
+    QCOMPARE(files.size(), 6);
     QVERIFY(files[0].endsWith(QStringLiteral("1-link-status.png")));
     QVERIFY(files[4].endsWith(QStringLiteral("5-about.png")));
+    QVERIFY(files[5].endsWith(QStringLiteral("6-channel-map.png")));
     for (const QString& file : files) {
         const QImage image(file);
         QVERIFY2(!image.isNull(), qPrintable(file));
         QVERIFY(image.width() >= 300 && image.height() >= 200);
     }
     QCOMPARE(fixture.pane().tabView().currentIndex(), 0);
+    QVERIFY(!fixture.pane().contents().find<SiteSurveyController>("SiteSurveyPage")->channelMapShown());
     qInfo("Pictures of the pages are in %s", qPrintable(folder));
 }
 
