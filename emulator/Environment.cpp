@@ -351,6 +351,9 @@ Environment parseEnvironment(const std::string& text, const std::string& name) {
         root = json::parse(text);
     } catch (const json::parse_error& error) {
         fail(name, "is not valid JSON (near byte " + std::to_string(error.byte) + ")");
+    } catch (const json::exception&) {
+        // A number too large for any type (1e999) is refused while parsing, not as a parse error.
+        fail(name, "is not valid JSON (a number is out of range)");
     }
     try {
         readNetworksAndCard(root, name, environment);
