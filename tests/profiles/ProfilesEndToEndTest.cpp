@@ -140,6 +140,7 @@ private slots:
     void addFromSurveyWithoutSelectionAlerts();
     void rowsShowNameAsToolTipAndButtonsFollowSelection();
     void drawerDoubleClickActivates();
+    void channelListSuggestsTheLeastUsedChannel();
     void diagnosticLines();
 
 private:
@@ -669,6 +670,27 @@ void ProfilesEndToEndTest::diagnosticLines() {
     qwlog::setSinkForTests([&lines](std::string_view line) { lines.emplace_back(line); });
     fixture.reset();
     QCOMPARE(std::count(lines.begin(), lines.end(), std::string("ProfileEditorController - dealloc \n")), 1);
+}
+
+void ProfilesEndToEndTest::channelListSuggestsTheLeastUsedChannel() {
+    QStringList toolTips;
+    const auto open = [this, &toolTips] {
+        fixture->responder().expectSheet([&toolTips](QDialog& dialog) {
+            QComboBox* channel = comboOf(dialog, "Channel");
+            QVERIFY(channel != nullptr);
+            toolTips << channel->toolTip();
+            // The items stay the plain numbers: the stored "Channel" is the item's text.
+            QCOMPARE(channel->count(), 14);
+            QCOMPARE(channel->itemText(0), QStringLiteral("1"));
+            QCOMPARE(channel->itemText(13), QStringLiteral("14"));
+            click(dialog, "ProfileEditorCancel");
+        });
+        QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileAdd"), Qt::LeftButton);
+    };
+    open();  // demo.json is heard on every channel from 1 to 11: 14 overlaps none of them
+    G_pBssidList.reset();
+    open();  // without a scan list there is nothing to suggest
+    QCOMPARE(toolTips, (QStringList{QStringLiteral("Least used here: channel 14"), QString()}));
 }
 
 QTEST_MAIN(ProfilesEndToEndTest)

@@ -14,6 +14,7 @@
 #include "adapter/NetworkText.h"
 #include "pages/profiles/ProfileStore.h"
 #include "pages/survey/AccessPointRows.h"
+#include "pages/survey/ChannelMap.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/ByteText.h"
 #include "platform/seams/Alert.h"
@@ -293,6 +294,12 @@ BOOL ProfileEditorController::AddProfile(const SurveyedNetwork& n) {
 std::string ProfileEditorController::GetNextProfileName() const { return ::GetNextProfileName(records_); }
 
 void ProfileEditorController::GetBssidList() {
+    // An ad hoc cell is best started where the networks heard overlap least.
+    // Only the tool tip says so: the stored "Channel" is the chosen item's text.
+    if (Channel != nullptr) {
+        const auto advice = BuildChannelMap(G_pBssidList.bytes(), G_pBssidList.exists()).leastUsed;
+        Channel->setToolTip(advice ? QString::fromStdString(LeastUsedText(*advice)) : QString());
+    }
     if (SSID == nullptr) {
         return;
     }

@@ -154,6 +154,8 @@ LONG LeastUsedChannel(std::span<const ChannelArc> arcs) {
     return std::get<2>(*best);
 }
 
+std::string LeastUsedText(LONG channel) { return "Least used here: channel " + std::to_string(channel); }
+
 double DrawnHeight(const ChannelArc& arc) { return std::max(static_cast<double>(arc.quality), kMinimumHeight); }
 
 std::vector<std::size_t> DrawingOrder(const ChannelMap& map) {

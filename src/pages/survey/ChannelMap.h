@@ -64,6 +64,8 @@ ChannelMap BuildChannelMap(std::span<const std::byte> list, bool listPresent);
 // sum of the qualities of the arcs overlapping it, lowest first; ties go to 1,
 // 6 and 11 in that order, then to the lowest number.
 LONG LeastUsedChannel(std::span<const ChannelArc> arcs);
+// "Least used here: channel 6", as the map and the profile editor say it.
+std::string LeastUsedText(LONG channel);
 
 // The row of the arc under a point of a band's axis at `height` (0 to 100): the
 // one drawn on top where several overlap; none when no arc is there.

@@ -19,7 +19,7 @@ namespace {
 constexpr double kMargin = 10.0;
 constexpr double kShare24 = 0.55;  // of the height, when both bands are drawn
 
-QString leastUsedText(LONG channel) { return QStringLiteral("Least used here: channel %1").arg(channel); }
+QString leastUsedText(LONG channel) { return QString::fromStdString(LeastUsedText(channel)); }
 
 QString bandTitle(ChannelBand band) {
     return band == ChannelBand::GHz2_4 ? QStringLiteral("2.4 GHz") : QStringLiteral("5 GHz");
