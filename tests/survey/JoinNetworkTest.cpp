@@ -123,6 +123,15 @@ emu::Environment quietEnvironment() {
                                  "join-test");
 }
 
+// The page on screen at `size`, so that mouse events reach the table where a
+// person's would.
+bool showOnScreen(SurveyPane& pane, QSize size) {
+    pane.mainWindow.resize(size);
+    pane.view().resize(size);
+    pane.mainWindow.show();
+    return QTest::qWaitForWindowExposed(&pane.mainWindow);
+}
+
 QString nameOf(const emu::JournalEntry& entry) {
     const auto ssid = decoded<NDIS_802_11_SSID>(entry);
     return QString::fromLatin1(reinterpret_cast<const char*>(ssid.Ssid),
@@ -415,10 +424,7 @@ void JoinNetworkTest::wrongPassphraseLeavesTheLinkDisconnected() {
 
 void JoinNetworkTest::doubleClickDoesWhatConnectDoes() {
     SurveyPane pane;
-    pane.mainWindow.resize(800, 500);
-    pane.view().resize(800, 500);
-    pane.mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane.mainWindow));
+    QVERIFY(showOnScreen(pane, QSize(800, 500)));
     pane.bringUp();
     QVERIFY(pane.select("CafeOpen"));
     QTableView& table = pane.apList();
@@ -433,10 +439,7 @@ void JoinNetworkTest::doubleClickDoesWhatConnectDoes() {
 
 void JoinNetworkTest::doubleClickBelowTheRowsSaysNothingIsSelected() {
     SurveyPane pane;
-    pane.mainWindow.resize(800, 900);
-    pane.view().resize(800, 900);
-    pane.mainWindow.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane.mainWindow));
+    QVERIFY(showOnScreen(pane, QSize(800, 900)));
     pane.bringUp();
     QVERIFY(pane.select("CafeOpen"));
     QTableView& table = pane.apList();
