@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "emulator/Daemon.h"
+#include "emulator/DaemonProbe.h"
 #include "platform/iokit/RegistryFolder.h"
 #include "platform/iokit/UnixSocket.h"
 
@@ -12,11 +13,25 @@ namespace {
 
 constexpr std::size_t kMaxReply = 16 * 1024 * 1024;
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: qw7100-emuctl [--registry DIR] [--instance NAME] COMMAND [ARGS]\n"
-                 "commands: status | pull | plug | radio on|off | eeprom-error on|off | 5ghz on|off |\n"
-                 "          load ENVIRONMENT | journal | clear-journal | fail OID | short OID BYTES | clear-faults\n");
+void printHelp() {
+    std::printf("usage: qw7100-emuctl [--registry DIR] [--instance NAME] COMMAND [ARGS]\n"
+                "       qw7100-emuctl [--registry DIR] [--instance NAME] --pid\n"
+                "Sends one command to a running qw7100-emulatord and prints its reply.\n"
+                "\n"
+                "commands: status | pull | plug | radio on|off | eeprom-error on|off | 5ghz on|off |\n"
+                "          load ENVIRONMENT | journal | clear-journal | fail OID | short OID BYTES | clear-faults\n"
+                "\n"
+                "  --registry DIR   the registry folder (default: %s)\n"
+                "  --instance NAME  the card's instance name (default: card)\n"
+                "  --pid            print the process id of the daemon serving the card, and exit\n"
+                "  --help           print this help and exit\n"
+                "  --version        print the version and exit\n",
+                iokit::defaultRegistryFolder().c_str());
+}
+
+// One line saying what was wrong; the exit code of a refused command line.
+int refuse(const std::string& reason) {
+    std::fprintf(stderr, "qw7100-emuctl: %s (see qw7100-emuctl --help)\n", reason.c_str());
     return 2;
 }
 
@@ -26,18 +41,55 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = iokit::defaultRegistryFolder();
     std::string instance = "card";
     std::string command;
+    bool askPid = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (command.empty() && arg == "--registry" && i + 1 < argc) {
+        // Everything after the command word belongs to the command.
+        if (!command.empty()) {
+            command += " " + arg;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            printHelp();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("qw7100-emuctl %s\n", QW_VERSION);
+            return 0;
+        }
+        if ((arg == "--registry" || arg == "--instance") && i + 1 >= argc) {
+            return refuse(arg + " needs a value");
+        }
+        if (arg == "--registry") {
             folder = argv[++i];
-        } else if (command.empty() && arg == "--instance" && i + 1 < argc) {
+        } else if (arg == "--instance") {
             instance = argv[++i];
+        } else if (arg == "--pid") {
+            askPid = true;
+        } else if (arg.starts_with("-")) {
+            return refuse("unknown option " + arg);
         } else {
-            command += (command.empty() ? "" : " ") + arg;
+            command = arg;
         }
     }
-    if (command.empty() || command.find('\n') != std::string::npos) {
-        return usage();
+    if (askPid) {
+        if (!command.empty()) {
+            return refuse("--pid takes no command");
+        }
+        const auto pid = emu::runningDaemonPid(folder, instance);
+        if (!pid) {
+            std::fprintf(stderr, "qw7100-emuctl: no daemon of this user serves the card '%s' in %s\n",
+                         instance.c_str(), folder.c_str());
+            return 1;
+        }
+        std::printf("%d\n", static_cast<int>(*pid));
+        return 0;
+    }
+    if (command.empty()) {
+        return refuse("no command given");
+    }
+    if (command.find('\n') != std::string::npos) {
+        return refuse("a command is one line");
     }
     const uid_t self = ::geteuid();
     const auto socketPath = emu::controlSocketPath(folder, instance);

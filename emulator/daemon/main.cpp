@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "emulator/Daemon.h"
+#include "emulator/DaemonProbe.h"
 #include "emulator/DriverInfoFile.h"
 #include "platform/iokit/RegistryFolder.h"
 
@@ -33,13 +34,26 @@ std::optional<std::uint64_t> parseSeed(const char* text) {
     return value;
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: qw7100-emulatord [--registry DIR] [--root DIR] [--instance NAME] [--seed N] ENVIRONMENT\n"
-                 "  ENVIRONMENT  a JSON file, or the name of a shipped one (demo, crowded, empty)\n"
-                 "  --registry   the registry folder (default: %s)\n"
-                 "  --root       where the driver's Info.plist is installed (default: REGISTRY/root)\n",
-                 iokit::defaultRegistryFolder().c_str());
+void printHelp() {
+    std::printf("usage: qw7100-emulatord [--registry DIR] [--root DIR] [--instance NAME] [--seed N] ENVIRONMENT\n"
+                "The emulated Tevaro 7100 card and its driver, offered as a socket in the registry folder\n"
+                "until Ctrl-C or SIGTERM.\n"
+                "\n"
+                "  ENVIRONMENT      a JSON file, or the name of a shipped one (demo, crowded, empty)\n"
+                "  --registry DIR   the registry folder (default: %s)\n"
+                "  --root DIR       where the driver's Info.plist is installed (default: REGISTRY/root)\n"
+                "  --instance NAME  the card's instance name, for more than one card (default: card)\n"
+                "  --seed N         the seed of the signal jitter after each scan (default: 1)\n"
+                "  --help           print this help and exit\n"
+                "  --version        print the version and exit\n"
+                "\n"
+                "Steer a running daemon with qw7100-emuctl.\n",
+                iokit::defaultRegistryFolder().c_str());
+}
+
+// One line saying what was wrong; the exit code of a refused command line.
+int refuse(const std::string& reason) {
+    std::fprintf(stderr, "qw7100-emulatord: %s (see qw7100-emulatord --help)\n", reason.c_str());
     return 2;
 }
 
@@ -52,27 +66,48 @@ int main(int argc, char** argv) {
     std::string environment;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--registry" && hasValue) {
+        const bool takesValue = arg == "--registry" || arg == "--root" || arg == "--instance" || arg == "--seed";
+        if (arg == "--help" || arg == "-h") {
+            printHelp();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("qw7100-emulatord %s\n", QW_VERSION);
+            return 0;
+        }
+        if (takesValue && i + 1 >= argc) {
+            return refuse(arg + " needs a value");
+        }
+        if (arg == "--registry") {
             options.registryFolder = argv[++i];
-        } else if (arg == "--root" && hasValue) {
+        } else if (arg == "--root") {
             root = argv[++i];
-        } else if (arg == "--instance" && hasValue) {
+        } else if (arg == "--instance") {
             options.instance = argv[++i];
-        } else if (arg == "--seed" && hasValue) {
+        } else if (arg == "--seed") {
             auto seed = parseSeed(argv[++i]);
             if (!seed) {
-                return usage();
+                return refuse(std::string("--seed wants a whole number from 0 to 2^64-1, not '") + argv[i] + "'");
             }
             options.seed = *seed;
-        } else if (!arg.starts_with("-") && environment.empty()) {
-            environment = arg;
+        } else if (arg.starts_with("-")) {
+            return refuse("unknown option " + arg);
+        } else if (!environment.empty()) {
+            return refuse("one environment only, not also " + arg);
         } else {
-            return usage();
+            environment = arg;
         }
     }
     if (environment.empty()) {
-        return usage();
+        return refuse("no environment given");
+    }
+    if (const auto holder = emu::runningDaemonPid(options.registryFolder, options.instance)) {
+        std::fprintf(stderr,
+                     "qw7100-emulatord: process %d already serves the card '%s' in %s; stop it with 'kill %d'"
+                     " (or give this one another --registry or --instance)\n",
+                     static_cast<int>(*holder), options.instance.c_str(), options.registryFolder.c_str(),
+                     static_cast<int>(*holder));
+        return 1;
     }
     options.environment = emu::resolveEnvironment(environment);
     if (root.empty()) {
@@ -91,8 +126,9 @@ int main(int argc, char** argv) {
         if (!emu::installDriverInfo(root)) {
             std::fprintf(stderr, "qw7100-emulatord: cannot write %s\n", emu::driverInfoPath(root).c_str());
         }
-        std::printf("ready %s\ncontrol %s\ndriver-info %s\n", daemon.cardSocket().c_str(),
-                    daemon.controlSocket().c_str(), emu::driverInfoPath(root).c_str());
+        std::printf("ready %s\ncontrol %s\ndriver-info %s\nenvironment %s\n", daemon.cardSocket().c_str(),
+                    daemon.controlSocket().c_str(), emu::driverInfoPath(root).c_str(),
+                    options.environment.c_str());
         std::fflush(stdout);
         daemon.run(stopPipe[0]);
     } catch (const std::exception& error) {

@@ -6,28 +6,34 @@
 #include "platform/toolkit/Alerts.h"
 #include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/ScanWait.h"
+#include "shell/CommandLine.h"
 #include "shell/Tevaro7100PreferencePane.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    toolkit::installApplicationNames();
-
-    QCommandLineParser options;
-    options.addHelpOption();
+    CommandLine commandLine("tevaro7100",
+                            QStringLiteral("The Tevaro 7100 wireless adapter utility: link status, site survey,\n"
+                                           "profiles, advanced settings and versions of the card. It finds the\n"
+                                           "card's driver in the registry folder (see qw7100-emulatord --help)."),
+                            0);
     const QCommandLineOption root(
         QStringLiteral("root"),
         QStringLiteral("The folder the driver is installed under (default: $%1, else the emulated adapter's).")
             .arg(QString::fromLatin1(kDriverRootVariable)),
         QStringLiteral("DIR"));
-    options.addOption(root);
-    options.process(app);
-    if (options.isSet(root)) {
-        SetDriverRoot(options.value(root).toStdString());
+    commandLine.parser().addOption(root);
+    if (const auto done = commandLine.answerBeforeApplication(argc, argv)) {
+        return *done;
     }
-
+    QApplication app(argc, argv);
+    toolkit::installApplicationNames();
+    if (const auto refused = commandLine.refuseWrongArguments(QApplication::arguments())) {
+        return *refused;
+    }
+    if (commandLine.parser().isSet(root)) {
+        SetDriverRoot(commandLine.parser().value(root).toStdString());
+    }
     // The card's driver runs in a process of its own and is reached over the
     // registry folder's sockets.
     iokit::installSocketServiceSource();

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "CardRequests.h"
+#include "RunProgram.h"
 #include "TempRegistry.h"
 #include "adapter/ByteCursor.h"
 #include "emulator/CardCore.h"
@@ -171,6 +172,19 @@ TEST_F(Daemon, SecondDaemonOnTheSameFolderIsRefusedAndTheFirstKeepsServing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
     EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
     EXPECT_EQ(control("status").substr(0, 2), "ok");
+}
+
+TEST_F(Daemon, SecondStartNamesTheProcessThatHoldsTheCard) {
+    const std::string pid = std::to_string(daemon_);
+    EXPECT_EQ(control("--pid"), pid + "\n");
+    const auto second = testsupport::runProgram({QW_EMULATORD_PATH, "--registry", registry.folder().string(), "demo"});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("process " + pid + " already serves"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("kill " + pid), std::string::npos) << second.err;
+    const auto nobody = testsupport::runProgram({QW_EMUCTL_PATH, "--registry", registry.folder().string(),
+                                                 "--instance", "other", "--pid"});
+    EXPECT_EQ(nobody.exitCode, 1);
+    EXPECT_EQ(nobody.out, "");
 }
 
 TEST_F(Daemon, BadArgumentsAreRefusedWithoutACrash) {

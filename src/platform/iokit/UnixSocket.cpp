@@ -123,13 +123,27 @@ UnixSocket listenUnix(const std::filesystem::path& path) {
     return std::move(endpoint->socket);
 }
 
-std::optional<uid_t> peerUid(int fd) {
+namespace {
+
+std::optional<ucred> peerCredentials(int fd) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) {
         return std::nullopt;
     }
-    return credentials.uid;
+    return credentials;
+}
+
+}  // namespace
+
+std::optional<uid_t> peerUid(int fd) {
+    const auto credentials = peerCredentials(fd);
+    return credentials ? std::optional<uid_t>(credentials->uid) : std::nullopt;
+}
+
+std::optional<pid_t> peerPid(int fd) {
+    const auto credentials = peerCredentials(fd);
+    return credentials ? std::optional<pid_t>(credentials->pid) : std::nullopt;
 }
 
 IoResult sendAll(int fd, std::span<const std::byte> bytes, Deadline deadline) {

@@ -44,6 +44,8 @@ bool someoneListens(const std::filesystem::path& path);
 UnixSocket listenUnix(const std::filesystem::path& path);
 
 std::optional<uid_t> peerUid(int fd);
+// The process at the other end: for a connecting side, the one that listens.
+std::optional<pid_t> peerPid(int fd);
 
 IoResult sendAll(int fd, std::span<const std::byte> bytes, Deadline deadline);
 IoResult receiveAll(int fd, std::span<std::byte> bytes, Deadline deadline);
