@@ -369,7 +369,19 @@ Environment loadEnvironment(const std::filesystem::path& file) {
     return parseEnvironment(readEnvironmentFile(file), file.stem().string());
 }
 
-std::filesystem::path environmentsDir() { return std::filesystem::path(QW_EMULATOR_ENVIRONMENTS_DIR); }
+std::filesystem::path environmentsDir() {
+    // An installed daemon finds the environments installed beside it; one run
+    // from a build tree has none there and uses the source tree's.
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        auto installed = self.parent_path() / QW_INSTALLED_ENVIRONMENTS_DIR;
+        if (std::filesystem::is_directory(installed, error)) {
+            return installed.lexically_normal();
+        }
+    }
+    return std::filesystem::path(QW_EMULATOR_ENVIRONMENTS_DIR);
+}
 
 std::filesystem::path resolveEnvironment(const std::string& pathOrName) {
     std::filesystem::path given(pathOrName);

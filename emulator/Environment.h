@@ -88,7 +88,8 @@ inline constexpr std::size_t kMaxEnvironmentBytes = 1024 * 1024;
 Environment loadEnvironment(const std::filesystem::path& file);  // throws EnvironmentError
 Environment parseEnvironment(const std::string& json, const std::string& name);  // throws EnvironmentError
 
-// The source folder emulator/environments, fixed at build time.
+// The shipped environments: those installed beside the running program
+// (share/tevaro7100/environments), else the source folder emulator/environments.
 std::filesystem::path environmentsDir();
 
 // A file path as given, or the name of a shipped environment ("demo" or "demo.json").
