@@ -1,0 +1,386 @@
+// How long the pane takes from being started to its first painted frame,
+// beside a bare Qt Widgets window of the same size with five tabs. Both are
+// started on an Xvfb server of their own, the pane against the emulated
+// daemon; the X server is polled until the program's window is mapped and
+// painted. The in-process cases split the time up: loading the program, and
+// making the window contents.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+#include "BareTabs.h"
+#include "shell/Tevaro7100PreferencePane.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A child process with its standard output on a pipe; killed when dropped.
+class Child final {
+public:
+    // `extraFd` becomes the child's descriptor 3; `quiet` drops its standard error.
+    explicit Child(const std::vector<std::string>& args, int extraFd = -1, bool quiet = false) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (extraFd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+        }
+        if (quiet) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        }
+        std::vector<char*> argv;
+        for (const auto& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        out_ = out[0];
+        if (failed != 0) {
+            ::close(out_);
+            throw std::runtime_error("cannot start " + args.front());
+        }
+    }
+    ~Child() {
+        stop();
+        ::close(out_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Reads standard output until a line starting with `prefix`.
+    std::string waitForLine(const std::string& prefix) {
+        std::string text;
+        const auto deadline = Clock::now() + 30s;
+        while (Clock::now() < deadline) {
+            for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+                if (text.compare(start, prefix.size(), prefix) == 0) {
+                    return text.substr(start + prefix.size(), end - start - prefix.size());
+                }
+            }
+            pollfd entry{out_, POLLIN, 0};
+            if (::poll(&entry, 1, 100) <= 0) {
+                continue;
+            }
+            std::array<char, 512> buffer{};
+            const ssize_t got = ::read(out_, buffer.data(), buffer.size());
+            if (got <= 0) {
+                break;
+            }
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        throw std::runtime_error("no line '" + prefix + "' from a child process");
+    }
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+// The X server's windows, read directly.
+class XServer final {
+public:
+    explicit XServer(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(connection_) != 0) {
+            throw std::runtime_error("cannot reach the X server " + display);
+        }
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~XServer() { xcb_disconnect(connection_); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // A mapped top-level window at least as large as a page, if there is one.
+    std::optional<xcb_window_t> shownWindow() {
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        if (tree == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<xcb_window_t> found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* attributes = xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, children[i]), nullptr);
+            auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, children[i]), nullptr);
+            if (attributes != nullptr && geometry != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                geometry->width >= 400 && geometry->height >= 300) {
+                found = children[i];
+                width_ = geometry->width;
+                height_ = geometry->height;
+            }
+            std::free(attributes);
+            std::free(geometry);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    // Whether three rows across the window are (almost) all painted: the
+    // server's root is black (-br) and an unpainted window shows it.
+    bool painted(xcb_window_t window) {
+        std::size_t lit = 0;
+        std::size_t total = 0;
+        for (const int fifth : {1, 2, 3, 4}) {
+            const auto y = static_cast<std::int16_t>(height_ * fifth / 5);
+            auto* image = xcb_get_image_reply(
+                connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, y, width_, 1, ~0U),
+                nullptr);
+            if (image == nullptr) {
+                return false;
+            }
+            const std::uint8_t* data = xcb_get_image_data(image);
+            const int length = xcb_get_image_data_length(image);
+            for (int at = 0; at + 3 < length; at += 4) {
+                total += 1;
+                lit += (data[at] | data[at + 1] | data[at + 2]) != 0 ? 1 : 0;
+            }
+            std::free(image);
+        }
+        return total > 0 && lit * 10 >= total * 9;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    std::uint16_t width_ = 0;
+    std::uint16_t height_ = 0;
+};
+
+struct Setting {
+    std::string display;
+    std::unique_ptr<Child> xvfb;
+    std::unique_ptr<Child> daemon;
+    std::unique_ptr<XServer> server;
+    std::string scratch;
+};
+
+Setting& setting() {
+    static Setting instance;
+    return instance;
+}
+
+std::map<std::string, std::vector<double>>& samples() {
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+void startSetting() {
+    Setting& s = setting();
+    char scratch[] = "/tmp/qw-startup-bench-XXXXXX";
+    if (::mkdtemp(scratch) == nullptr) {
+        throw std::runtime_error("mkdtemp");
+    }
+    s.scratch = scratch;
+    // A registry and home of our own: the user's daemon and profiles stay out.
+    const std::string runtime = s.scratch + "/runtime";
+    const std::string home = s.scratch + "/home";
+    ::mkdir(runtime.c_str(), 0700);
+    ::mkdir(home.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("QT_QPA_PLATFORM");
+
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    s.xvfb = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+                                 "tcp", "-br"},
+        ready[1], true);
+    ::close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    ::close(ready[0]);
+    if (number.empty()) {
+        throw std::runtime_error("Xvfb did not start");
+    }
+    s.display = ":" + number;
+    ::setenv("DISPLAY", s.display.c_str(), 1);
+    s.server = std::make_unique<XServer>(s.display);
+
+    s.daemon = std::make_unique<Child>(std::vector<std::string>{QW_EMULATORD_PATH, "demo"});
+    s.daemon->waitForLine("ready ");
+}
+
+void stopSetting() {
+    Setting& s = setting();
+    s.server.reset();
+    s.daemon.reset();
+    s.xvfb.reset();
+    if (!s.scratch.empty()) {
+        std::filesystem::remove_all(s.scratch);
+    }
+}
+
+// Seconds from starting `program` to its window being painted.
+double launchToFirstFrame(const char* program) {
+    XServer& server = *setting().server;
+    while (server.shownWindow()) {  // the last run's window, until the server drops it
+        std::this_thread::sleep_for(1ms);
+    }
+    const auto started = Clock::now();
+    Child child({program});
+    const auto deadline = started + 20s;
+    while (Clock::now() < deadline) {
+        if (const auto window = server.shownWindow(); window && server.painted(*window)) {
+            const std::chrono::duration<double> took = Clock::now() - started;
+            return took.count();
+        }
+        std::this_thread::sleep_for(500us);
+    }
+    throw std::runtime_error(std::string(program) + " showed no painted window within 20 s");
+}
+
+void firstFrame(benchmark::State& state, const char* name, const char* program) {
+    for (auto _ : state) {
+        try {
+            const double seconds = launchToFirstFrame(program);
+            samples()[name].push_back(seconds);
+            state.SetIterationTime(seconds);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+}
+
+// Loading the program and its libraries, up to main(): --version returns
+// before any application object is made.
+void programLoad(benchmark::State& state, const char* program) {
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        try {
+            Child child({program, "--version"});
+            child.waitForLine("");
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        const std::chrono::duration<double> took = Clock::now() - started;
+        state.SetIterationTime(took.count());
+    }
+}
+
+// Making the window contents in this process (offscreen, no adapter): the
+// pane loads its window contents and creates every controller.
+void paneContents(benchmark::State& state) {
+    for (auto _ : state) {
+        Tevaro7100PreferencePane pane;
+        benchmark::DoNotOptimize(&pane);
+    }
+}
+
+void bareContents(benchmark::State& state) {
+    for (auto _ : state) {
+        auto window = makeBareTabs();
+        benchmark::DoNotOptimize(window.get());
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    try {
+        startSetting();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_startup: %s\n", error.what());
+        stopSetting();
+        return 1;
+    }
+    constexpr int kLaunches = 9;
+    for (const auto& [name, path] : {std::pair{"pane", QW_PANE_PATH}, std::pair{"bare_five_tabs", QW_BARE_PATH}}) {
+        benchmark::RegisterBenchmark((std::string("FirstFrame/") + name).c_str(), firstFrame, name, path)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(kLaunches)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("ProgramLoad/") + name).c_str(), programLoad, path)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(kLaunches)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // The contents are made in this process, offscreen, after the launches.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    std::unique_ptr<QApplication> app;
+    const auto makeApplication = [&] {
+        if (!app) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // after every launch, which must not inherit it
+            app = std::make_unique<QApplication>(qtArgc, qtArgv);
+        }
+    };
+    benchmark::RegisterBenchmark("Contents/pane", [&](benchmark::State& state) {
+        makeApplication();
+        paneContents(state);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Contents/bare_five_tabs", [&](benchmark::State& state) {
+        makeApplication();
+        bareContents(state);
+    })->Unit(benchmark::kMillisecond);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stopSetting();
+
+    auto& all = samples();
+    if (all.count("pane") != 0 && all.count("bare_five_tabs") != 0) {
+        const double pane = median(all["pane"]);
+        const double bare = median(all["bare_five_tabs"]);
+        std::printf("first painted frame, median of %zu launches: pane %.1f ms, bare window %.1f ms, pane/bare %.2f\n",
+                    all["pane"].size(), pane * 1000, bare * 1000, pane / bare);
+    }
+    return 0;
+}
