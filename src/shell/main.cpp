@@ -28,6 +28,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     toolkit::installApplicationNames();
+    // Ties the window to the desktop entry, so the desktop shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tevaro.Tevaro7100"));
     if (const auto refused = commandLine.refuseWrongArguments(QApplication::arguments())) {
         return *refused;
     }
