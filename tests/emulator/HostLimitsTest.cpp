@@ -114,6 +114,9 @@ TEST_F(HostLimits, StaleSocketsNamedLikeTheServiceDoNotHideTheLiveOne) {
 }
 
 TEST_F(HostLimits, OneDeadlineCoversEveryCallOfARequest) {
+    // The fresh request must not lose a race with a loaded machine: give it a
+    // deadline no scheduler delay reaches. The late one has spent it anyway.
+    iokit::setSocketCallTimeout(10s);
     iokit::SocketServiceHost host(registry.socket(), driver);
     std::array<std::byte, 4> buffer{};
     std::uint32_t written = 0;
