@@ -113,7 +113,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents) {
         return false;
     }
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    const std::string stem = (std::filesystem::path(folder) / ("." + target.filename().string() + ".")).string();
+    // Built by appending: GCC 12 warns (wrongly) about "." + std::string in an optimised build.
+    std::string hiddenName(1, '.');
+    hiddenName += target.filename().string();
+    hiddenName += '.';
+    const std::string stem = (std::filesystem::path(folder) / hiddenName).string();
 
     int fd = -1;
     std::string temporary;
