@@ -1,7 +1,8 @@
 // A soak of the whole pane: the real pages, offscreen, against the in-process
 // emulated card, driven by a seeded random schedule of timer ticks, card pulls
 // and plugs, radio switches, EEPROM errors, failing and short answers,
-// corrupted scan lists, environment loads and joins from the survey list.
+// corrupted scan lists, environment loads, joins from the survey list and
+// activations of stored profiles (some of them stored by hand, and wrong).
 // Timers are ticked by hand and the scan wait is only recorded, so nothing
 // waits for real. After every step nothing may be left open in the registry,
 // and after every tick the link page must show what the card reports.
@@ -28,9 +29,13 @@
 #include <vector>
 
 #include "PaneFixture.h"
+#include "TempHome.h"
 #include "adapter/Oids.h"
 #include "emulator/Environment.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
+#include "pages/profiles/ProfileController.h"
+#include "pages/profiles/ProfileRecord.h"
+#include "pages/profiles/ProfileStore.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/iokit/IOKit.h"
 #include "shell/Tevaro7100Controller.h"
@@ -85,6 +90,44 @@ constexpr std::array<ULONG, 14> kPaneOids{
     OID_PRIV_STA_CONFIG,          OID_PRIV_RADIO,           OID_802_11_NETWORK_TYPES_SUPPORTED,
     OID_802_11_AUTHENTICATION_MODE, OID_802_11_ENCRYPTION_STATUS, OID_PRIV_ADD_WPA_KEY};
 
+// A stored profile of `values` over an infrastructure, open-system default.
+ProfileRecord storedProfile(std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    namespace k = profilekeys;
+    ProfileRecord record;
+    for (const auto& [key, value] :
+         {std::pair<std::string_view, std::string_view>{k::AcPowerCam, "0"}, {k::AuthenticationType, "0"},
+          {k::Channel, "1"}, {k::EncryptionType, "1"}, {k::FragmentationThreshold, "2346"}, {k::NetworkType, "1"},
+          {k::PreambleType, "0"}, {k::PowerSaveMode, "0"}, {k::RtsThreshold, "2347"}, {k::TxPower, "0"},
+          {k::Bssid, ""}, {k::WepKeyUse, "0"}, {k::WpaPsk, ""}}) {
+        record.set(key, prefs::Value(std::string(value)));
+    }
+    for (const auto& [key, value] : values) {
+        record.set(key, prefs::Value(std::string(value)));
+    }
+    return record;
+}
+
+// Profiles of the demo networks as the editor would store them, and two that
+// only a hand-edited file holds: a BSSID and channel of garbage, and a
+// pre-shared key the key rule refuses.
+void storeSoakProfiles() {
+    namespace k = profilekeys;
+    const ProfileList profiles{
+        storedProfile({{k::ProfileName, "Cafe"}, {k::Ssid, "CafeOpen"}, {k::Bssid, "02005E100001"}}),
+        storedProfile({{k::ProfileName, "Lab"}, {k::Ssid, "LabWPA-TKIP"}, {k::Bssid, "02005E100004"},
+                       {k::AuthenticationType, "4"}, {k::EncryptionType, "4"}, {k::WpaPsk, "tkip passphrase"}}),
+        storedProfile({{k::ProfileName, "Playroom"}, {k::Ssid, "PlayroomAdhoc"}, {k::NetworkType, "0"},
+                       {k::Channel, "10"}}),
+        storedProfile({{k::ProfileName, "Garbled"}, {k::Ssid, "CafeOpen"}, {k::Bssid, "not a bssid!"},
+                       {k::NetworkType, "0"}, {k::Channel, "99999999999"}}),
+        storedProfile({{k::ProfileName, "Refused"}, {k::Ssid, "LabWPA-AES"}, {k::AuthenticationType, "4"},
+                       {k::EncryptionType, "6"}, {k::WpaPsk, "short"}}),
+    };
+    if (!profilestore::SaveProfileList(profiles).empty()) {
+        std::fprintf(stderr, "soak: the profiles could not be stored\n");
+    }
+}
+
 class Soak final {
 public:
     explicit Soak(const Options& options) : options_(options), random_(options.seed) {
@@ -92,9 +135,11 @@ public:
             environments_.push_back(emu::loadEnvironment(emu::resolveEnvironment(name)));
         }
         environments_.push_back(panetest::testEnvironment());
+        storeSoakProfiles();
         fixture_.emplace(environments_[0]);
         fixture_->pane().awakeContents();
         survey_ = fixture_->pane().contents().find<SiteSurveyController>("SiteSurveyPage");
+        profiles_ = fixture_->pane().contents().find<ProfileController>("ProfilePage");
     }
 
     int run() {
@@ -126,9 +171,9 @@ public:
         }
         const long endKb = residentKb();
         const long growthKb = endKb - warmedUpKb.value_or(endKb);
-        std::printf("steps %zu ticks %zu (%zu showing a link) seed %llu: rss after warm-up %ld kB, at the end %ld kB, "
-                    "growth %ld kB\n",
-                    steps_, ticks_, linksSeen_, static_cast<unsigned long long>(options_.seed),
+        std::printf("steps %zu ticks %zu (%zu showing a link, %zu profile activations) seed %llu: "
+                    "rss after warm-up %ld kB, at the end %ld kB, growth %ld kB\n",
+                    steps_, ticks_, linksSeen_, activations_, static_cast<unsigned long long>(options_.seed),
                     warmedUpKb.value_or(endKb), endKb, growthKb);
         if (options_.maxRssGrowthKb && growthKb > *options_.maxRssGrowthKb) {
             return failure("resident set grew by " + std::to_string(growthKb) + " kB");
@@ -140,13 +185,13 @@ private:
     std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
     bool chance(int percent) { return static_cast<int>(pick(100)) < percent; }
 
-    enum class Action { Tick, Join, Pull, Plug, Radio, Eeprom, Fail, Short, ClearFaults, CorruptList, Load };
+    enum class Action { Tick, Join, Activate, Pull, Plug, Radio, Eeprom, Fail, Short, ClearFaults, CorruptList, Load };
 
     // How often each action comes, in parts of a hundred: mostly ticks and
     // joins, so that links live long enough to be seen on the page.
     Action nextAction() {
-        static constexpr std::array<std::pair<Action, int>, 11> kWeights{{
-            {Action::Tick, 55}, {Action::Join, 14}, {Action::Pull, 3}, {Action::Plug, 5}, {Action::Radio, 3},
+        static constexpr std::array<std::pair<Action, int>, 12> kWeights{{
+            {Action::Tick, 55}, {Action::Join, 10}, {Action::Activate, 4}, {Action::Pull, 3}, {Action::Plug, 5}, {Action::Radio, 3},
             {Action::Eeprom, 2}, {Action::Fail, 3}, {Action::Short, 3}, {Action::ClearFaults, 7},
             {Action::CorruptList, 3}, {Action::Load, 2},
         }};
@@ -170,6 +215,9 @@ private:
             return true;
         case Action::Join:
             joinFromTheSurvey();
+            break;
+        case Action::Activate:
+            activateAProfile();
             break;
         case Action::Pull:
             card.pull();
@@ -247,6 +295,19 @@ private:
         }
     }
 
+    // A stored profile picked on the profile page and activated: its request
+    // goes to the card without a sheet.
+    void activateAProfile() {
+        auto* table = fixture_->pane().findChild<QTableView*>(QStringLiteral("profileList"));
+        if (profiles_ == nullptr || table == nullptr || table->model() == nullptr ||
+            table->model()->rowCount() == 0) {
+            return;
+        }
+        table->selectRow(static_cast<int>(pick(static_cast<std::size_t>(table->model()->rowCount()))));
+        profiles_->OnActivate();
+        ++activations_;
+    }
+
     // After a tick the link page shows the card's link, when the card can
     // report it whole: with failing or short answers set, a status query
     // answered with no bytes reads as the cleared record, which is
@@ -298,12 +359,15 @@ private:
     Options options_;
     std::mt19937_64 random_;
     std::vector<emu::Environment> environments_;
+    testsupport::TempHome home_;  // the stored profiles, and nothing of the user's
     std::optional<panetest::PaneFixture> fixture_;
     SiteSurveyController* survey_ = nullptr;
+    ProfileController* profiles_ = nullptr;
     bool faults_ = false;
     bool scriptWaiting_ = false;
     std::size_t steps_ = 0;
     std::size_t ticks_ = 0;
+    std::size_t activations_ = 0;
     std::size_t linksSeen_ = 0;  // ticks at which a joined card's link was checked on the page
 };
 
