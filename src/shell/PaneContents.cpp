@@ -18,20 +18,41 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
+PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView, ContentsLoading loading)
+    : window_(window), tabView_(tabView) {
     nib_.addRoot(&window);
 
     // The pages, each into its tab of the pane's tab view.
-    addPage(tabView, "LinkStatusTab", &CurrentWirelessNetworkController::createView);
-    addPage(tabView, "SiteSurveyTab", &SiteSurveyController::createView);
-    addPage(tabView, "ProfilesTab", &ProfileController::createView);
-    addPage(tabView, "EnvSetting", &AdvanceController::createView);
-    addPage(tabView, "AboutTab", &AboutController::createView);
+    pages_ = {{"LinkStatusTab", &CurrentWirelessNetworkController::createView},
+              {"SiteSurveyTab", &SiteSurveyController::createView},
+              {"ProfilesTab", &ProfileController::createView},
+              {"EnvSetting", &AdvanceController::createView},
+              {"AboutTab", &AboutController::createView}};
+    if (loading == ContentsLoading::ShownPageFirst) {
+        const QWidget* shown = tabView.currentWidget();
+        for (auto& page : pages_) {
+            if (shown != nullptr && shown->objectName() == QLatin1String(page.tabName)) {
+                addPage(page);
+            }
+        }
+        return;
+    }
+    completeLoading();
+}
+
+void PaneContents::completeLoading() {
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
+    for (auto& page : pages_) {
+        addPage(page);
+    }
 
     // The dialogs, created once with the contents and reused as sheets.
-    addDialog(window, &HiddenSSIDController::createWindow);
-    addDialog(window, &WEPSettingController::createWindow);
-    addDialog(window, &ProfileEditorController::createWindow);
+    addDialog(&HiddenSSIDController::createWindow);
+    addDialog(&WEPSettingController::createWindow);
+    addDialog(&ProfileEditorController::createWindow);
 
     // The controllers, in the order their awakeFromNib runs. The profile page
     // loads its lists before the main controller re-applies the active profile,
@@ -51,8 +72,9 @@ PaneContents::PaneContents(QMainWindow& window, QTabWidget& tabView) {
     auto* showMyNetworks = nib_.outlet<QPushButton>("ShowMyNetworks");
     auto* surveyTab = nib_.outlet<QWidget>("SiteSurveyTab");
     if (showMyNetworks != nullptr && surveyTab != nullptr) {
-        QObject::connect(showMyNetworks, &QPushButton::clicked, &tabView,
-                         [&tabView, surveyTab] { tabView.setCurrentWidget(surveyTab); });
+        QTabWidget* tabView = &tabView_;
+        QObject::connect(showMyNetworks, &QPushButton::clicked, tabView,
+                         [tabView, surveyTab] { tabView->setCurrentWidget(surveyTab); });
     }
 
     for (auto& controller : controllers_) {
@@ -68,6 +90,7 @@ PaneContents::~PaneContents() {
 }
 
 void PaneContents::awakeFromNib() {
+    completeLoading();
     if (awake_) {
         return;
     }
@@ -77,19 +100,23 @@ void PaneContents::awakeFromNib() {
     }
 }
 
-void PaneContents::addPage(QTabWidget& tabView, const char* tabName, ViewFactory createView) {
-    auto* tab = tabView.findChild<QWidget*>(QString::fromLatin1(tabName));
-    if (tab == nullptr || tab->layout() == nullptr) {
-        QW_DEBUG_LINE(qwlog::Kind::Failure, "PaneContents", qwlog::format("no tab named %s", tabName));
+void PaneContents::addPage(Page& page) {
+    if (page.made) {
         return;
     }
-    QWidget* view = createView(tab);
+    page.made = true;
+    auto* tab = tabView_.findChild<QWidget*>(QString::fromLatin1(page.tabName));
+    if (tab == nullptr || tab->layout() == nullptr) {
+        QW_DEBUG_LINE(qwlog::Kind::Failure, "PaneContents", qwlog::format("no tab named %s", page.tabName));
+        return;
+    }
+    QWidget* view = page.createView(tab);
     tab->layout()->addWidget(view);
     nib_.addRoot(view);
 }
 
-void PaneContents::addDialog(QWidget& window, DialogFactory createWindow) {
-    QDialog* dialog = createWindow(&window);
+void PaneContents::addDialog(DialogFactory createWindow) {
+    QDialog* dialog = createWindow(&window_);
     dialog->hide();
     nib_.addRoot(dialog);
 }

@@ -17,14 +17,24 @@ class QMainWindow;
 class QTabWidget;
 class QWidget;
 
+// How much the constructor makes. A window about to appear needs only the page
+// it opens on for its first frame; the other pages, the dialogs and the
+// controllers can follow once that frame is on screen.
+enum class ContentsLoading { Whole, ShownPageFirst };
+
 class PaneContents final {
 public:
-    PaneContents(QMainWindow& window, QTabWidget& tabView);
+    PaneContents(QMainWindow& window, QTabWidget& tabView, ContentsLoading loading = ContentsLoading::Whole);
     ~PaneContents();
     PaneContents(const PaneContents&) = delete;
     PaneContents& operator=(const PaneContents&) = delete;
 
-    // Runs each controller's awakeFromNib once, in the order of registration.
+    // Makes whatever the constructor left out and connects every outlet; once.
+    void completeLoading();
+    bool loaded() const { return loaded_; }
+
+    // Completes the loading, then runs each controller's awakeFromNib once, in
+    // the order of registration.
     void awakeFromNib();
 
     QW7100Access& adapter() { return adapter_; }
@@ -43,8 +53,14 @@ private:
         std::function<void()> awakeFromNib;
     };
 
-    void addPage(QTabWidget& tabView, const char* tabName, ViewFactory createView);
-    void addDialog(QWidget& window, DialogFactory createWindow);
+    struct Page {
+        const char* tabName;
+        ViewFactory createView;
+        bool made = false;
+    };
+
+    void addPage(Page& page);
+    void addDialog(DialogFactory createWindow);
 
     // A controller of type T, named `name` for the outlets of the others. T is
     // made with no parent and offers connectOutlets(nib, adapter) and awakeFromNib().
@@ -58,11 +74,15 @@ private:
         return controller;
     }
 
+    QMainWindow& window_;
+    QTabWidget& tabView_;
+    std::vector<Page> pages_;
     QW7100Access adapter_;
     // Made with the contents, so the queue's storage starts anew whenever the
     // pane loads; the pages use only its class-wide operations.
     TaskQueue taskQueue_;
     toolkit::Nib nib_;
     std::vector<Controller> controllers_;
+    bool loaded_ = false;
     bool awake_ = false;
 };

@@ -35,14 +35,17 @@ LinkSeen seenBy(const LinkStatusColumn& column) {
 }
 }  // namespace
 
-Tevaro7100PreferencePane::Tevaro7100PreferencePane(QWidget* parent)
+Tevaro7100PreferencePane::Tevaro7100PreferencePane(QWidget* parent, ContentsLoading loading)
     : QMainWindow(parent), ui_(std::make_unique<Ui::Tevaro7100PreferencePane>()) {
     ui_->setupUi(this);
     toolkit::setMainWindow(this);
-    contents_ = std::make_unique<PaneContents>(*this, *ui_->TabView);
-    connectStatusLine();
-    addPageShortcuts();
+    // The remembered page first: it is the one a partial loading makes.
     restoreWindowState();
+    contents_ = std::make_unique<PaneContents>(*this, *ui_->TabView, loading);
+    if (contents_->loaded()) {
+        completeContents();
+    }
+    addPageShortcuts();
 }
 
 Tevaro7100PreferencePane::~Tevaro7100PreferencePane() {
@@ -61,6 +64,20 @@ QString Tevaro7100PreferencePane::statusText() const { return ui_->StatusLine->t
 
 void Tevaro7100PreferencePane::showStatus() {
     ui_->StatusLine->setText(QString::fromStdString(status_.text()));
+}
+
+PaneContents& Tevaro7100PreferencePane::contents() {
+    completeContents();
+    return *contents_;
+}
+
+void Tevaro7100PreferencePane::completeContents() {
+    if (statusLineConnected_) {
+        return;
+    }
+    statusLineConnected_ = true;
+    contents_->completeLoading();
+    connectStatusLine();
 }
 
 void Tevaro7100PreferencePane::connectStatusLine() {
@@ -140,6 +157,7 @@ void Tevaro7100PreferencePane::rememberWindowState() const {
 }
 
 void Tevaro7100PreferencePane::awakeContents() {
+    completeContents();
     contents_->awakeFromNib();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The pane: the main window holding the tab view of pages and the drawer. It
-// loads the window contents when made; the controllers wake once it is shown.
+// loads the window contents when made (or, for a window about to appear, only
+// the page it opens on, the rest right after its first frame); the controllers
+// wake once it is shown.
 #include "shell/PaneContents.h"
 #include "shell/PaneStatus.h"
 
@@ -14,17 +16,20 @@ class Tevaro7100PreferencePane;
 class Tevaro7100PreferencePane final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Tevaro7100PreferencePane(QWidget* parent = nullptr); // initWithBundle:
+    explicit Tevaro7100PreferencePane(QWidget* parent = nullptr,
+                                      ContentsLoading loading = ContentsLoading::Whole); // initWithBundle:
     ~Tevaro7100PreferencePane() override;
 
-    // Every controller's awakeFromNib, once; the adapter is brought up here.
+    // Completes the contents, then every controller's awakeFromNib, once; the
+    // adapter is brought up here.
     void awakeContents();
     // Shows the window and wakes the contents once it is on screen: the
     // start-up's scan wait and any alert come after the window appeared.
     void showAndAwake();
     void didSelect();
 
-    PaneContents& contents() { return *contents_; }
+    // The whole contents, loaded now if they were not yet.
+    PaneContents& contents();
     QTabWidget& tabView();
     // What the status line under the pages says, and the clock its join
     // deadline is measured by.
@@ -36,6 +41,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The contents complete and the status line wired to them; once.
+    void completeContents();
     // The status line follows scans, join requests and the link page.
     void connectStatusLine();
     void showStatus();
@@ -48,4 +55,5 @@ private:
     std::unique_ptr<Ui::Tevaro7100PreferencePane> ui_;
     std::unique_ptr<PaneContents> contents_;
     PaneStatus status_;
+    bool statusLineConnected_ = false;
 };

@@ -42,7 +42,8 @@ int main(int argc, char* argv[]) {
     toolkit::installMessageBoxAlerts();
     toolkit::installBusyScanWait();
 
-    Tevaro7100PreferencePane pane;
+    // Only the page it opens on before the first frame; the rest follows at once.
+    Tevaro7100PreferencePane pane(nullptr, ContentsLoading::ShownPageFirst);
     pane.showAndAwake();
     return QApplication::exec();
 }
