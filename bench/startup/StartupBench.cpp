@@ -273,16 +273,39 @@ double launchToFirstFrame(const char* program) {
     throw std::runtime_error(std::string(program) + " showed no painted window within 20 s");
 }
 
-void firstFrame(benchmark::State& state, const char* name, const char* program) {
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each iteration launches both programs, in turns first, so a machine that
+// grows busier during the run weighs on both alike. The iteration's time is the
+// pane's; the counters give both medians and their ratio.
+void firstFrames(benchmark::State& state) {
+    auto& pane = samples()["pane"];
+    auto& bare = samples()["bare_five_tabs"];
+    bool paneFirst = true;
     for (auto _ : state) {
         try {
-            const double seconds = launchToFirstFrame(program);
-            samples()[name].push_back(seconds);
-            state.SetIterationTime(seconds);
+            if (paneFirst) {
+                pane.push_back(launchToFirstFrame(QW_PANE_PATH));
+                bare.push_back(launchToFirstFrame(QW_BARE_PATH));
+            } else {
+                bare.push_back(launchToFirstFrame(QW_BARE_PATH));
+                pane.push_back(launchToFirstFrame(QW_PANE_PATH));
+            }
+            paneFirst = !paneFirst;
+            state.SetIterationTime(pane.back());
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
         }
+    }
+    if (!pane.empty() && !bare.empty()) {
+        state.counters["pane_ms"] = median(pane) * 1000;
+        state.counters["bare_ms"] = median(bare) * 1000;
+        state.counters["pane_per_bare"] = median(pane) / median(bare);
     }
 }
 
@@ -319,12 +342,6 @@ void bareContents(benchmark::State& state) {
     }
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -336,15 +353,12 @@ int main(int argc, char** argv) {
         stopSetting();
         return 1;
     }
-    constexpr int kLaunches = 9;
+    constexpr int kLaunches = 21;
+    benchmark::RegisterBenchmark("FirstFrame/pane_and_bare_five_tabs", firstFrames)
+        ->UseManualTime()
+        ->Iterations(kLaunches)
+        ->Unit(benchmark::kMillisecond);
     for (const auto& [name, path] : {std::pair{"pane", QW_PANE_PATH}, std::pair{"bare_five_tabs", QW_BARE_PATH}}) {
-        benchmark::RegisterBenchmark((std::string("FirstFrame/") + name).c_str(), firstFrame, name, path)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Repetitions(kLaunches)
-            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("ProgramLoad/") + name).c_str(), programLoad, path)
             ->UseManualTime()
             ->Iterations(1)

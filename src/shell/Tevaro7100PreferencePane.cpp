@@ -39,6 +39,9 @@ Tevaro7100PreferencePane::Tevaro7100PreferencePane(QWidget* parent, ContentsLoad
     : QMainWindow(parent), ui_(std::make_unique<Ui::Tevaro7100PreferencePane>()) {
     ui_->setupUi(this);
     toolkit::setMainWindow(this);
+    // A drawer starts closed: the first frame already shows the window as it
+    // stays once the contents wake.
+    ui_->NSdrawer->hide();
     // The remembered page first: it is the one a partial loading makes.
     restoreWindowState();
     contents_ = std::make_unique<PaneContents>(*this, *ui_->TabView, loading);

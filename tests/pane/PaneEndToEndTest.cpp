@@ -11,9 +11,15 @@
 #include "shell/Tevaro7100Controller.h"
 #include "state/SharedState.h"
 
+#include <QDialog>
+#include <QDockWidget>
+#include <QLayout>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <functional>
 
 using namespace std::chrono_literals;
 using panetest::PaneFixture;
@@ -34,6 +40,8 @@ private slots:
     void cleanup() { fixture.reset(); }
 
     void windowAppearsBeforeTheAdapterIsAsked();
+    void aWindowAboutToAppearMakesOnlyItsRememberedPageFirst();
+    void askingForThePartlyLoadedContentsCompletesThem();
     void loadingStartsTheTaskQueueAnew();
     void startsWithTheCardPresentThenOnlyAsksForStatus();
     void pulledCardIsNoticedAndAPutBackCardComesUpOnce();
@@ -71,6 +79,90 @@ void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
     QVERIFY(onScreenDuringScanWait);
     QCOMPARE(requestsDuringScanWait, std::size_t{0}); // the timers kept still
     QCOMPARE(fixture->responder().waits, std::vector<std::chrono::milliseconds>{3000ms});
+}
+
+namespace {
+// Every named object of the pane's window, its dialogs included.
+QStringList namedObjects(const QObject& pane) {
+    QStringList names;
+    for (const QObject* object : pane.findChildren<QObject*>()) {
+        if (!object->objectName().isEmpty()) {
+            names << object->objectName();
+        }
+    }
+    names.sort();
+    return names;
+}
+
+int madeViews(QTabWidget& tabs) {
+    int made = 0;
+    for (int i = 0; i < tabs.count(); ++i) {
+        made += tabs.widget(i)->layout()->count();
+    }
+    return made;
+}
+} // namespace
+
+void PaneEndToEndTest::aWindowAboutToAppearMakesOnlyItsRememberedPageFirst() {
+    fixture.reset(); // one pane at a time: each remembers its page when it goes
+    QTemporaryDir config;
+    // What the status line says during the start-up's scan wait and once a
+    // refresh finds the card joined.
+    const auto statusLines = [](PaneFixture& pane, const std::function<void()>& wake) {
+        QStringList said;
+        pane.responder().onWait = [&](std::chrono::milliseconds) { said << pane.pane().statusText(); };
+        wake();
+        pane.join(kHome6);
+        pane.linkPage().refreshTimer().tick();
+        said << pane.pane().statusText();
+        return said;
+    };
+    QStringList wholeContents;
+    QStringList wholeStatus;
+    {
+        PaneFixture whole(panetest::testEnvironment(), config.path());
+        wholeStatus = statusLines(whole, [&] { whole.pane().awakeContents(); });
+        wholeContents = namedObjects(whole.pane());
+        whole.pane().tabView().setCurrentIndex(2); // remembered for the next launch
+    }
+    fixture = std::make_unique<PaneFixture>(panetest::testEnvironment(), config.path(),
+                                            ContentsLoading::ShownPageFirst);
+    QTabWidget& tabs = fixture->pane().tabView();
+    QCOMPARE(tabs.currentWidget()->objectName(), QStringLiteral("ProfilesTab"));
+    QCOMPARE(tabs.currentWidget()->layout()->count(), 1);
+    QCOMPARE(madeViews(tabs), 1);
+    QVERIFY(fixture->pane().findChildren<QDialog*>().isEmpty());
+    QVERIFY(fixture->pane().findChild<QDockWidget*>(QStringLiteral("NSdrawer"))->isHidden()); // starts closed
+
+    const QStringList status = statusLines(*fixture, [this] {
+        fixture->pane().showAndAwake();
+        QVERIFY(fixture->card().journal().empty());
+        QTRY_COMPARE(fixture->sequences(), std::size_t{1});
+    });
+    // Completed before any controller woke: the same contents as a whole
+    // loading, each page in its tab, and the status line following them.
+    QCOMPARE(madeViews(tabs), tabs.count());
+    QCOMPARE(namedObjects(fixture->pane()), wholeContents);
+    QCOMPARE(status, (QStringList{QStringLiteral("Scanning for networks\u2026"), QStringLiteral("Connected to Home6")}));
+    QCOMPARE(status, wholeStatus);
+    QCOMPARE(tabs.currentWidget()->objectName(), QStringLiteral("ProfilesTab"));
+}
+
+void PaneEndToEndTest::askingForThePartlyLoadedContentsCompletesThem() {
+    fixture.reset();
+    fixture = std::make_unique<PaneFixture>(panetest::testEnvironment(), QString(), ContentsLoading::ShownPageFirst);
+    QTabWidget& tabs = fixture->pane().tabView();
+    QCOMPARE(tabs.currentWidget()->objectName(), QStringLiteral("LinkStatusTab"));
+    QCOMPARE(madeViews(tabs), 1);
+
+    QVERIFY(fixture->pane().contents().find<SiteSurveyController>("SiteSurveyPage") != nullptr);
+    QCOMPARE(madeViews(tabs), tabs.count());
+    QCOMPARE(fixture->pane().findChildren<QDialog*>().size(), 3);
+    QVERIFY(fixture->card().journal().empty()); // made, not woken
+
+    fixture->pane().awakeContents();
+    QCOMPARE(fixture->sequences(), std::size_t{1});
+    QCOMPARE(madeViews(tabs), tabs.count()); // nothing made twice
 }
 
 void PaneEndToEndTest::loadingStartsTheTaskQueueAnew() {

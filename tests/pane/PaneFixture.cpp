@@ -24,14 +24,14 @@ emu::Environment testEnvironment() {
                                  "pane-test");
 }
 
-PaneFixture::PaneFixture(emu::Environment environment, const QString& configFolder)
+PaneFixture::PaneFixture(emu::Environment environment, const QString& configFolder, ContentsLoading loading)
     : card_(std::move(environment)) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        configFolder.isEmpty() ? ownConfigFolder_.path() : configFolder);
     ResetSharedStateForTests();
     qwlog::setSinkForTests([this](std::string_view line) { logLines.emplace_back(line); });
     card_.plugIn();
-    pane_ = std::make_unique<Tevaro7100PreferencePane>();
+    pane_ = std::make_unique<Tevaro7100PreferencePane>(nullptr, loading);
 }
 
 PaneFixture::~PaneFixture() {

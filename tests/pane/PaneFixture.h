@@ -26,7 +26,8 @@ class PaneFixture final {
 public:
     // `configFolder` holds the pane's remembered settings; by default a fresh
     // folder of this fixture's own, so no test starts from another's choices.
-    explicit PaneFixture(emu::Environment environment = testEnvironment(), const QString& configFolder = {});
+    explicit PaneFixture(emu::Environment environment = testEnvironment(), const QString& configFolder = {},
+                         ContentsLoading loading = ContentsLoading::Whole);
     ~PaneFixture();
 
     emu::EmulatedCard& card() { return card_; }
