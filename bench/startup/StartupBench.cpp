@@ -327,10 +327,11 @@ void programLoad(benchmark::State& state, const char* program) {
 }
 
 // Making the window contents in this process (offscreen, no adapter): the
-// pane loads its window contents and creates every controller.
-void paneContents(benchmark::State& state) {
+// pane loads its window contents and creates every controller, or makes only
+// the page it opens on, as it does before its first frame.
+void paneContents(benchmark::State& state, ContentsLoading loading) {
     for (auto _ : state) {
-        Tevaro7100PreferencePane pane;
+        Tevaro7100PreferencePane pane(nullptr, loading);
         benchmark::DoNotOptimize(&pane);
     }
 }
@@ -378,7 +379,11 @@ int main(int argc, char** argv) {
     };
     benchmark::RegisterBenchmark("Contents/pane", [&](benchmark::State& state) {
         makeApplication();
-        paneContents(state);
+        paneContents(state, ContentsLoading::Whole);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Contents/pane_shown_page_first", [&](benchmark::State& state) {
+        makeApplication();
+        paneContents(state, ContentsLoading::ShownPageFirst);
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Contents/bare_five_tabs", [&](benchmark::State& state) {
         makeApplication();
