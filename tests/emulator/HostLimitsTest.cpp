@@ -132,6 +132,10 @@ TEST_F(HostLimits, OneDeadlineCoversEveryCallOfARequest) {
     EXPECT_EQ(late->callStructureMethod(OID_GEN_MEDIA_CONNECT_STATUS, buffer, buffer, written),
               iokit::kIOReturnNotResponding);
     EXPECT_EQ(written, 0U);
+
+    // Nor does a one-way call, though nothing would have to be waited for.
+    auto lateOneWay = iokit::makeSocketUserClient(iokit::connectUnix(registry.socket()), longAgo);
+    EXPECT_EQ(lateOneWay->callScalarMethod(1), iokit::kIOReturnNotResponding);
 }
 
 }  // namespace

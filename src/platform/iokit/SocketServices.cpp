@@ -52,6 +52,9 @@ public:
         if (!socket_.valid()) {
             return kIOReturnNoDevice;
         }
+        if (timeIsUp()) {
+            return fail(IoResult::TimedOut);
+        }
         const auto request = encodeRequest(CallKind::Scalar, selector, {}, 0);
         if (auto sent = sendAll(socket_.fd(), request, deadline_); sent != IoResult::Ok) {
             return fail(sent);
@@ -64,6 +67,9 @@ private:
                        std::uint32_t& written) {
         if (!socket_.valid()) {
             return kIOReturnNoDevice;  // an earlier call lost the peer
+        }
+        if (timeIsUp()) {
+            return fail(IoResult::TimedOut);
         }
         const Deadline deadline = deadline_;
         const auto capacity = static_cast<std::uint32_t>(output.size());
@@ -86,6 +92,10 @@ private:
         written = header->written;
         return header->result;
     }
+
+    // A request whose time ran out in earlier calls sends nothing more: an
+    // answer quick enough to beat the clock must not make it succeed late.
+    bool timeIsUp() const { return std::chrono::steady_clock::now() >= deadline_; }
 
     // Once a call fails half-way the stream is out of step: the connection is done.
     kern_return_t fail(IoResult io) {
