@@ -1,8 +1,8 @@
 #pragma once
 // Everything the pane's window contents hold, created once and alive as long as
 // the pane: the page views in their tabs, the dialogs, the controllers and the
-// one adapter access object they all share. Pages, dialogs and controllers are
-// registered in one place, the constructor in PaneContents.cpp.
+// one adapter access object they all share. Pages are listed in the
+// constructor, dialogs and controllers in completeLoading(), in PaneContents.cpp.
 #include "adapter/QW7100Access.h"
 #include "pages/survey/TaskQueue.h"
 #include "platform/toolkit/Nib.h"
