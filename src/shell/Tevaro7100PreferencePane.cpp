@@ -75,10 +75,10 @@ PaneContents& Tevaro7100PreferencePane::contents() {
 }
 
 void Tevaro7100PreferencePane::completeContents() {
-    if (statusLineConnected_) {
+    if (contentsComplete_) {
         return;
     }
-    statusLineConnected_ = true;
+    contentsComplete_ = true;
     contents_->completeLoading();
     connectStatusLine();
 }

@@ -55,5 +55,5 @@ private:
     std::unique_ptr<Ui::Tevaro7100PreferencePane> ui_;
     std::unique_ptr<PaneContents> contents_;
     PaneStatus status_;
-    bool statusLineConnected_ = false;
+    bool contentsComplete_ = false;
 };
