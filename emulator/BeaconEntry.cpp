@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 
 namespace emu {
 namespace {

@@ -3,8 +3,8 @@
 // well-formed record (anything else is an error and changes nothing).
 #include <algorithm>
 
-#include "adapter/ByteCursor.h"
-#include "adapter/RecordIo.h"
+#include "records/ByteCursor.h"
+#include "records/RecordIo.h"
 #include "emulator/CardCore.h"
 
 namespace emu {

@@ -2,7 +2,7 @@
 // Channel numbers and their centre frequencies in kHz, as DSConfig carries them.
 #include <optional>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 
 namespace emu {
 

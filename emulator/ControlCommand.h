@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 
 namespace emu {
 

@@ -1,6 +1,6 @@
 #include "emulator/DriverInfoFile.h"
 
-#include "adapter/DriverBundle.h"
+#include "records/DriverBundle.h"
 #include "platform/prefs/PropertyList.h"
 
 namespace emu {

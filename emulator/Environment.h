@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 #include "emulator/Channels.h"
 
 namespace emu {

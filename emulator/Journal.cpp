@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "adapter/DriverRecords.h"
-#include "adapter/RecordIo.h"
+#include "records/DriverRecords.h"
+#include "records/RecordIo.h"
 
 namespace emu {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "platform/iokit/IOKit.h"
 
 namespace emu {

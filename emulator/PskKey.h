@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 
 namespace emu {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "adapter/Oids.h"
-#include "adapter/RecordIo.h"
+#include "records/Oids.h"
+#include "records/RecordIo.h"
 
 namespace emu {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 #include "emulator/PskKey.h"
 
 namespace emu {

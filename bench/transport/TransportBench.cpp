@@ -15,7 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "emulator/EmulatedCard.h"
 #include "platform/iokit/RegistryFolder.h"

@@ -4,8 +4,8 @@
 // inside its bytes, hold exactly NumberOfItems well-formed entries back to back
 // and nothing but zeros after them.
 #include "adapter/BssidList.h"
-#include "adapter/ByteCursor.h"
-#include "adapter/Oids.h"
+#include "records/ByteCursor.h"
+#include "records/Oids.h"
 
 #include <array>
 #include <cstddef>

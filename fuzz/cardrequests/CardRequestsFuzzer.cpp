@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "adapter/ByteCursor.h"
-#include "adapter/Oids.h"
+#include "records/ByteCursor.h"
+#include "records/Oids.h"
 #include "emulator/CardCore.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "adapter/DriverRecords.h"
-#include "adapter/Oids.h"
+#include "records/DriverRecords.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/iokit/DriverService.h"
 #include "state/SharedState.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "pages/survey/AccessPointRows.h"
+#include "surveydata/AccessPointRows.h"
 
 using fuzzcheck::check;
 

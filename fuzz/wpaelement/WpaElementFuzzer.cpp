@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/survey/WpaElement.h"
+#include "surveydata/WpaElement.h"
 
 namespace {
 

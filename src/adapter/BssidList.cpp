@@ -1,10 +1,10 @@
 // Scanning, the joined scan list and the signal quality the pages show.
 #include "adapter/BssidList.h"
 
-#include "adapter/ByteCursor.h"
-#include "adapter/Oids.h"
+#include "records/ByteCursor.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Sleeper.h"
 #include "state/SharedState.h"

@@ -2,7 +2,7 @@
 // Joining the driver's scan-list chunks into one list. The driver hands the list
 // out in answers of at most BSSID_LIST_CHUNK_BYTES; each answer is a list of its
 // own, and its entries are appended one after another to the shared list.
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 
 #include <cstddef>
 #include <span>

@@ -1,8 +1,8 @@
 // Bringing the card up when the pane finds it: refuse a card with a bad EEPROM,
 // learn the 5 GHz capability and the radio state, and fetch a fresh scan list.
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Alert.h"
 #include "state/SharedState.h"

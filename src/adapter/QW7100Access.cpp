@@ -1,6 +1,6 @@
 #include "adapter/QW7100Access.h"
 
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "platform/log/Log.h"
 
 using namespace iokit;

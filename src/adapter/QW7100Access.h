@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <span>
 
-#include "adapter/DriverRecords.h"
-#include "adapter/RecordIo.h"
+#include "records/DriverRecords.h"
+#include "records/RecordIo.h"
 #include "platform/iokit/IOKit.h"
 
 inline constexpr const char* kDriverClassName = "CardBusWirelessDriver";

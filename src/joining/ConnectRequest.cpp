@@ -1,13 +1,13 @@
-#include "pages/survey/ConnectRequest.h"
+#include "joining/ConnectRequest.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "pages/survey/AccessPointRows.h"
-#include "pages/survey/KeyBlocks.h"
-#include "pages/survey/SurveyLog.h"
-#include "pages/survey/WpaElement.h"
+#include "surveydata/AccessPointRows.h"
+#include "joining/KeyBlocks.h"
+#include "surveydata/SurveyLog.h"
+#include "surveydata/WpaElement.h"
 #include "platform/log/Log.h"
 #include "security/MathFunc.h"
 #include "security/SecureWipe.h"

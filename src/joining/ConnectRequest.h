@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "adapter/ByteCursor.h"
-#include "pages/survey/ConnectSettings.h"
-#include "pages/survey/ConnectionRequest.h"
+#include "records/ByteCursor.h"
+#include "joining/ConnectSettings.h"
+#include "joining/ConnectionRequest.h"
 
 struct ConnectPlan {
     std::string encryption;  // the row's encryption text

@@ -1,4 +1,4 @@
-#include "pages/survey/ConnectSettings.h"
+#include "joining/ConnectSettings.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 
 inline constexpr std::size_t kWepMaterialBytes = 14;
 inline constexpr std::size_t kPskTextBytes = 64;

@@ -1,15 +1,15 @@
-#include "pages/survey/ConnectionApplier.h"
+#include "joining/ConnectionApplier.h"
 
 #include <array>
 #include <cstring>
 
-#include "adapter/ByteCursor.h"
-#include "adapter/Oids.h"
+#include "records/ByteCursor.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
-#include "pages/survey/AccessPointRows.h"
-#include "pages/survey/KeyBlocks.h"
-#include "pages/survey/SurveyLog.h"
-#include "pages/survey/TaskQueue.h"
+#include "surveydata/AccessPointRows.h"
+#include "joining/KeyBlocks.h"
+#include "surveydata/SurveyLog.h"
+#include "joining/TaskQueue.h"
 #include "platform/log/Log.h"
 #include "state/SharedState.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "pages/survey/ConnectionRequest.h"
+#include "joining/ConnectionRequest.h"
 
 class QW7100Access;
 

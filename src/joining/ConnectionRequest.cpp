@@ -1,4 +1,4 @@
-#include "pages/survey/ConnectionRequest.h"
+#include "joining/ConnectionRequest.h"
 
 #include <utility>
 

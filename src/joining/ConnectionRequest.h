@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 #include "security/WipingAllocator.h"
 
 // An NDIS_802_11_KEY as sent: its own bytes, empty when there is no key. Its

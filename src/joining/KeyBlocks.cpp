@@ -1,8 +1,8 @@
-#include "pages/survey/KeyBlocks.h"
+#include "joining/KeyBlocks.h"
 
 #include <algorithm>
 
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 
 namespace {
 

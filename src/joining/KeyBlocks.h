@@ -4,8 +4,8 @@
 #include <optional>
 #include <span>
 
-#include "adapter/DriverRecords.h"
-#include "pages/survey/ConnectionRequest.h"
+#include "records/DriverRecords.h"
+#include "joining/ConnectionRequest.h"
 
 inline constexpr std::size_t WEP_KEY_MATERIAL_MAX = 13;
 

@@ -1,4 +1,4 @@
-#include "pages/survey/ProfileData.h"
+#include "joining/ProfileData.h"
 
 #include <utility>
 

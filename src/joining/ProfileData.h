@@ -1,6 +1,6 @@
 #pragma once
 // A task: one connection request and what the applier is to do with it.
-#include "pages/survey/ConnectionRequest.h"
+#include "joining/ConnectionRequest.h"
 
 enum TaskType : int {
     TaskTypeNone = 0,

@@ -1,4 +1,4 @@
-#include "pages/survey/TaskQueue.h"
+#include "joining/TaskQueue.h"
 
 #include <deque>
 

@@ -2,7 +2,7 @@
 // The one first-in, first-out queue of tasks that every connection change goes
 // through. New tasks enter at the head; the applier takes the oldest from the
 // tail. Touched only from the user-interface thread.
-#include "pages/survey/ProfileData.h"
+#include "joining/ProfileData.h"
 
 class TaskQueue final {
 public:

@@ -1,4 +1,4 @@
-#include "adapter/ByteCursor.h"
+#include "records/ByteCursor.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "adapter/DriverRecords.h"
-#include "adapter/RecordIo.h"
+#include "records/DriverRecords.h"
+#include "records/RecordIo.h"
 
 class ByteCursor final {
 public:

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 
 // ---- enumerations, each travelling as a 32-bit integer ----
 

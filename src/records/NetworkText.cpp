@@ -1,4 +1,4 @@
-#include "adapter/NetworkText.h"
+#include "records/NetworkText.h"
 
 #include <algorithm>
 #include <cstdio>

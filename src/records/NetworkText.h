@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 
 // The name's bytes up to the first zero byte, at most 32; `SsidLength` is not
 // consulted and nothing past `Ssid` is read.

@@ -1,7 +1,7 @@
 #pragma once
 // Object identifiers understood by the card's user client. A query sends the
 // number as selector; a set sends it with OID_SET_FLAG added.
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 
 inline constexpr ULONG OID_SET_FLAG = 0x00800000;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "adapter/DriverRecords.h"
-#include "adapter/NdisTypes.h"
+#include "records/DriverRecords.h"
+#include "records/NdisTypes.h"
 
 namespace keyrules {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 
 // ---- hexadecimal text -------------------------------------------------------
 

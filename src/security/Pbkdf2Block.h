@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 #include "security/Sha1Engine.h"
 
 namespace qwsec {

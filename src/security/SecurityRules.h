@@ -9,7 +9,7 @@
 // `activated` or the `currentIndexChanged` signals without re-entering a rule.
 #include <array>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 #include "security/KeyRules.h"
 
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "shell/DeviceWatch.h"
 
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
 #include "state/SharedState.h"

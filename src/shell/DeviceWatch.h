@@ -2,7 +2,7 @@
 // The main controller's start-up and its two-second watch over the adapter,
 // kept free of widgets: it decides from the driver's answers and the shared
 // flags, and reaches the pages only through the calls it is given.
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 // one adapter access object they all share. Pages are listed in the
 // constructor, dialogs and controllers in completeLoading(), in PaneContents.cpp.
 #include "adapter/QW7100Access.h"
-#include "pages/survey/TaskQueue.h"
+#include "joining/TaskQueue.h"
 #include "platform/toolkit/Nib.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // The pane's main controller: brings the adapter up when the pane opens and
 // watches every two seconds whether it is still there, bringing it up again
 // when it comes back.
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "shell/DeviceWatch.h"
 

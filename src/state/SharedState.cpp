@@ -1,6 +1,6 @@
 #include "state/SharedState.h"
 
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 
 BOOL G_bDeviceExist = NO;
 BOOL G_bDialogRunning = NO;

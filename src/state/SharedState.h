@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "adapter/DriverRecords.h"
-#include "adapter/Oids.h"
+#include "records/DriverRecords.h"
+#include "records/Oids.h"
 
 extern BOOL G_bDeviceExist;
 extern BOOL G_bDialogRunning;

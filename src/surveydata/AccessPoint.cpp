@@ -1,4 +1,4 @@
-#include "pages/survey/AccessPoint.h"
+#include "surveydata/AccessPoint.h"
 
 #include "platform/log/Log.h"
 

@@ -1,10 +1,10 @@
-#include "pages/survey/AccessPointRows.h"
+#include "surveydata/AccessPointRows.h"
 
 #include <algorithm>
 
 #include "adapter/QW7100Access.h"
-#include "pages/survey/SurveyLog.h"
-#include "pages/survey/WpaElement.h"
+#include "surveydata/SurveyLog.h"
+#include "surveydata/WpaElement.h"
 #include "platform/log/Log.h"
 #include "state/SharedState.h"
 

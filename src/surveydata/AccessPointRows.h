@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "adapter/ByteCursor.h"
-#include "adapter/NetworkText.h"
-#include "pages/survey/AccessPoint.h"
+#include "records/ByteCursor.h"
+#include "records/NetworkText.h"
+#include "surveydata/AccessPoint.h"
 
 // The row of one entry. The channel and network-type texts are empty when the
 // entry's frequency or mode has none.

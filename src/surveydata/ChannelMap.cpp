@@ -1,11 +1,11 @@
-#include "pages/survey/ChannelMap.h"
+#include "surveydata/ChannelMap.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
-#include "adapter/ByteCursor.h"
-#include "adapter/NetworkText.h"
+#include "records/ByteCursor.h"
+#include "records/NetworkText.h"
 #include "adapter/QW7100Access.h"
 #include "state/SharedState.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 
 enum class ChannelBand { GHz2_4, GHz5 };
 

@@ -1,10 +1,10 @@
-#include "pages/survey/SurveyedNetwork.h"
+#include "surveydata/SurveyedNetwork.h"
 
 #include <algorithm>
 
-#include "adapter/NetworkText.h"
-#include "pages/survey/AccessPointRows.h"
-#include "pages/survey/WpaElement.h"
+#include "records/NetworkText.h"
+#include "surveydata/AccessPointRows.h"
+#include "surveydata/WpaElement.h"
 #include "state/SharedState.h"
 
 SurveyedNetwork SurveyedNetworkOf(const BssidEntry& entry) {

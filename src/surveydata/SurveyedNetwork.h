@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "adapter/ByteCursor.h"
+#include "records/ByteCursor.h"
 
 struct SurveyedNetwork {
     std::string ssid;  // the name's bytes, at most 32

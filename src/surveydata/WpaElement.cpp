@@ -1,4 +1,4 @@
-#include "pages/survey/WpaElement.h"
+#include "surveydata/WpaElement.h"
 
 #include <algorithm>
 #include <array>

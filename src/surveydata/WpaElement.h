@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "adapter/ByteCursor.h"
+#include "records/ByteCursor.h"
 
 struct WpaReading {
     std::optional<std::string_view> encryption;      // "TKIP", "AES-WRAP", "AES-CCMP"

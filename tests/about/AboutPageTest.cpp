@@ -11,7 +11,7 @@
 #include <fstream>
 #include <optional>
 
-#include "adapter/DriverBundle.h"
+#include "records/DriverBundle.h"
 #include "adapter/QW7100Access.h"
 #include "emulator/DriverInfoFile.h"
 #include "emulator/EmulatedCard.h"

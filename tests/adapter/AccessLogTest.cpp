@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FakeDriver.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/iokit/DriverService.h"
 #include "platform/log/Log.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "adapter/NetworkText.h"
+#include "records/NetworkText.h"
 
 namespace {
 

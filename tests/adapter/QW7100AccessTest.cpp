@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "FakeDriver.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 
 using namespace iokit;

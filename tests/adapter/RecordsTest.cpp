@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "adapter/ByteCursor.h"
-#include "adapter/DriverRecords.h"
-#include "adapter/RecordIo.h"
+#include "records/ByteCursor.h"
+#include "records/DriverRecords.h"
+#include "records/RecordIo.h"
 
 namespace {
 

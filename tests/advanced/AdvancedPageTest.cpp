@@ -13,9 +13,9 @@
 
 #include "PaneFixture.h"
 #include "TempHome.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 #include "pages/advanced/AdvanceController.h"
 #include "pages/advanced/AdvancedSettingsFile.h"
 #include "platform/prefs/PropertyList.h"

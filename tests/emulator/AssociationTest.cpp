@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CardRequests.h"
-#include "adapter/ByteCursor.h"
+#include "records/ByteCursor.h"
 #include "emulator/EmulatedCard.h"
 #include "emulator/PskKey.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "adapter/DriverRecords.h"
-#include "adapter/Oids.h"
+#include "records/DriverRecords.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 
 namespace emutest {
 

@@ -15,7 +15,7 @@
 #include "CardRequests.h"
 #include "RunProgram.h"
 #include "TempRegistry.h"
-#include "adapter/ByteCursor.h"
+#include "records/ByteCursor.h"
 #include "emulator/CardCore.h"
 #include "emulator/DriverInfoFile.h"
 #include "platform/iokit/SocketFrames.h"

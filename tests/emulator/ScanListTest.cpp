@@ -5,7 +5,7 @@
 #include <map>
 
 #include "CardRequests.h"
-#include "adapter/ByteCursor.h"
+#include "records/ByteCursor.h"
 #include "emulator/EmulatedCard.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "FakeDriver.h"
 #include "RecordBytes.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 #include "platform/seams/Assertion.h"
 #include "state/SharedState.h"
 

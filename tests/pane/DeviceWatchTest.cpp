@@ -3,7 +3,7 @@
 #include "shell/DeviceWatch.h"
 
 #include "ScriptedDriver.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Sleeper.h"

@@ -1,10 +1,10 @@
 // The real pane against the in-process emulated card: start-up, the device
 // watch as the card is pulled and put back, and what the link page shows.
 #include "PaneFixture.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "pages/survey/SiteSurveyController.h"
-#include "pages/survey/TaskQueue.h"
+#include "joining/TaskQueue.h"
 #include "platform/seams/Assertion.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "shell/NSDrawerController.h"

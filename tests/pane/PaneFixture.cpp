@@ -1,6 +1,6 @@
 #include "PaneFixture.h"
 
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "platform/log/Log.h"

@@ -1,8 +1,8 @@
 #include "ScriptedDriver.h"
-#include "adapter/ByteCursor.h"
-#include "adapter/Oids.h"
+#include "records/ByteCursor.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 #include "platform/seams/Sleeper.h"
 #include "state/SharedState.h"
 

@@ -1,5 +1,5 @@
 #include "ScriptedDriver.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/seams/Alert.h"
 #include "platform/seams/Sleeper.h"

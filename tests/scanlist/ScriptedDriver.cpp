@@ -1,6 +1,6 @@
 #include "ScriptedDriver.h"
 
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // A driver whose answers are queued per selector, for the card start-up and the
 // chunked scan list; it records the selector of every call in order.
 #include "RecordBytes.h"
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 #include "platform/iokit/DriverService.h"
 
 #include <cstdint>

@@ -30,7 +30,7 @@
 
 #include "PaneFixture.h"
 #include "TempHome.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "emulator/Environment.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "pages/profiles/ProfileController.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A driver record as the bytes a driver stand-in answers with.
-#include "adapter/RecordIo.h"
+#include "records/RecordIo.h"
 
 #include <cstddef>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SurveyEntries.h"
-#include "pages/survey/AccessPointRows.h"
+#include "surveydata/AccessPointRows.h"
 #include "platform/log/Log.h"
 
 using namespace surveytest;

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "SurveyPane.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "pages/survey/ChannelMapView.h"
 #include "platform/toolkit/PaneSettings.h"
 #include "state/SharedState.h"

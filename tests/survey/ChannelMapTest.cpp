@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SurveyEntries.h"
-#include "pages/survey/ChannelMap.h"
+#include "surveydata/ChannelMap.h"
 
 using namespace surveytest;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "SurveyEntries.h"
-#include "adapter/ByteCursor.h"
-#include "pages/survey/ConnectRequest.h"
+#include "records/ByteCursor.h"
+#include "joining/ConnectRequest.h"
 #include "platform/log/Log.h"
 
 using namespace surveytest;

@@ -8,10 +8,10 @@
 
 #include "DriverFixture.h"
 #include "SurveyEntries.h"
-#include "adapter/Oids.h"
-#include "pages/survey/ConnectionApplier.h"
-#include "pages/survey/KeyBlocks.h"
-#include "pages/survey/TaskQueue.h"
+#include "records/Oids.h"
+#include "joining/ConnectionApplier.h"
+#include "joining/KeyBlocks.h"
+#include "joining/TaskQueue.h"
 #include "state/SharedState.h"
 
 using namespace surveytest;

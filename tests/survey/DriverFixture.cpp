@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pages/survey/TaskQueue.h"
+#include "joining/TaskQueue.h"
 #include "platform/log/Log.h"
 #include "state/SharedState.h"
 

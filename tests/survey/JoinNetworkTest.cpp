@@ -10,9 +10,9 @@
 #include "SurveyPane.h"
 
 #include <QComboBox>
-#include "adapter/ByteCursor.h"
-#include "pages/survey/AccessPointRows.h"
-#include "adapter/Oids.h"
+#include "records/ByteCursor.h"
+#include "surveydata/AccessPointRows.h"
+#include "records/Oids.h"
 #include "emulator/PskKey.h"
 #include "platform/log/Log.h"
 #include "state/SharedState.h"

@@ -11,7 +11,7 @@
 
 #include "SurveyPane.h"
 #include "WidgetChecks.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "pages/survey/AccessPointTableModel.h"
 
 using namespace surveytest;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 
 namespace surveytest {
 

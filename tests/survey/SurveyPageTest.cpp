@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "SurveyPane.h"
-#include "adapter/ByteCursor.h"
-#include "adapter/NetworkText.h"
-#include "adapter/Oids.h"
-#include "pages/survey/ProfileData.h"
+#include "records/ByteCursor.h"
+#include "records/NetworkText.h"
+#include "records/Oids.h"
+#include "joining/ProfileData.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/PaneTimer.h"
 #include "state/SharedState.h"

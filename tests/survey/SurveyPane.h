@@ -15,7 +15,7 @@
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "pages/survey/HiddenSSIDController.h"
 #include "pages/survey/SiteSurveyController.h"
-#include "pages/survey/TaskQueue.h"
+#include "joining/TaskQueue.h"
 #include "pages/survey/WEPSettingController.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/ScriptedResponder.h"

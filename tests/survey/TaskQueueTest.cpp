@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/survey/KeyBlocks.h"
-#include "pages/survey/TaskQueue.h"
+#include "joining/KeyBlocks.h"
+#include "joining/TaskQueue.h"
 #include "platform/log/Log.h"
 
 namespace {

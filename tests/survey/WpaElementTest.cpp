@@ -7,8 +7,8 @@
 #include <string>
 
 #include "SurveyEntries.h"
-#include "adapter/ByteCursor.h"
-#include "pages/survey/WpaElement.h"
+#include "records/ByteCursor.h"
+#include "surveydata/WpaElement.h"
 
 using namespace surveytest;
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "adapter/DriverBundle.h"
-#include "adapter/NetworkText.h"
-#include "adapter/Oids.h"
+#include "records/DriverBundle.h"
+#include "records/NetworkText.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/iokit/RegistryFolder.h"
 #include "platform/log/Log.h"

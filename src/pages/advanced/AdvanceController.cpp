@@ -12,7 +12,7 @@
 #include "adapter/QW7100Access.h"
 #include "pages/advanced/AdvancedApply.h"
 #include "pages/advanced/AdvancedSettingsFile.h"
-#include "pages/survey/SiteSurveyController.h"
+#include "joining/SurveyTasks.h"
 #include "platform/prefs/Paths.h"
 #include "platform/seams/Alert.h"
 #include "platform/toolkit/Nib.h"
@@ -81,7 +81,7 @@ QWidget* AdvanceController::createView(QWidget* parent) {
 
 void AdvanceController::connectOutlets(const toolkit::Nib& nib, QW7100Access& adapter) {
     Adapter = &adapter;
-    SiteSurveyPage = nib.outlet<SiteSurveyController>("SiteSurveyPage");
+    SiteSurveyPage = nib.outlet<QObject>("SiteSurveyPage");
     // Looked up inside this page's view: the survey page has an "Apply" and a
     // "Cancel" of its own.
     auto* view = nib.outlet<QWidget>("AdvancedView");
@@ -219,14 +219,16 @@ void AdvanceController::OnCancel() {
     showSettings();
 }
 
+SurveyTasks* AdvanceController::surveyTasks() const { return dynamic_cast<SurveyTasks*>(SiteSurveyPage.data()); }
+
 void AdvanceController::OnRadioSwitch() {
     G_bRadio = G_bRadio == NO ? YES : NO;
     showRadioState();
     if (Adapter != nullptr) {
         SendRadioState(*Adapter);
     }
-    if (SiteSurveyPage != nullptr) {
-        SiteSurveyPage->RefreshAPList(nullptr);
+    if (SurveyTasks* survey = surveyTasks()) {
+        survey->RefreshSurveyList();
     }
     G_bRescan = YES;
 }

@@ -16,7 +16,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 class QW7100Access;
-class SiteSurveyController;
+class SurveyTasks;
 class AdvancedSettingsFile;
 namespace toolkit {
 class Nib;
@@ -65,7 +65,9 @@ private:
     QPointer<QLabel> RadioSwitchPic;
     QPointer<QComboBox> TXrate;
     QPointer<QComboBox> WirelessMode;
-    QPointer<SiteSurveyController> SiteSurveyPage;
+    // The survey page, seen only through what other pages may ask of it.
+    QPointer<QObject> SiteSurveyPage;
+    SurveyTasks* surveyTasks() const;
     QPointer<QPushButton> RadioOnOff;
     QW7100Access* Adapter = nullptr;
     QPointer<QAbstractButton> Apply;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
 #include "state/SharedState.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 
 // The wireless mode list's indexes, which are the QW_802_11_PHY_MODE values.
 inline constexpr int kModeBGMixed = PHY_11BG_MIXED;

@@ -1,6 +1,6 @@
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "pages/linkstatus/LinkStatusColumn.h"
 #include "pages/linkstatus/SignalHistoryView.h"

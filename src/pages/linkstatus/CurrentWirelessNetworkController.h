@@ -1,7 +1,7 @@
 #pragma once
 // The link status page: whether the adapter is associated and with what,
 // refreshed every two seconds by its own timer.
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 #include "pages/linkstatus/LinkStatusColumn.h"
 #include "pages/linkstatus/SignalHistory.h"
 #include "platform/toolkit/PaneTimer.h"

@@ -1,8 +1,8 @@
 #include "pages/linkstatus/LinkStatusColumn.h"
 
-#include "adapter/ByteCursor.h"
-#include "adapter/Oids.h"
-#include "adapter/NetworkText.h"
+#include "records/ByteCursor.h"
+#include "records/Oids.h"
+#include "records/NetworkText.h"
 #include "adapter/QW7100Access.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Assertion.h"

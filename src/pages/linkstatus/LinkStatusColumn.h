@@ -2,7 +2,7 @@
 // What the link status page shows after one refresh, worked out from the driver,
 // the latest scan list and the channel table. The page only puts the texts in
 // place, so every decision here is testable without a window.
-#include "adapter/DriverRecords.h"
+#include "records/DriverRecords.h"
 
 #include <span>
 #include <string>

@@ -9,12 +9,12 @@
 #include <QLayout>
 #include <QTableView>
 
-#include "adapter/NetworkText.h"
+#include "records/NetworkText.h"
 #include "pages/profiles/ProfileEditorController.h"
 #include "pages/profiles/ProfileRequest.h"
 #include "pages/profiles/ProfileStore.h"
 #include "pages/profiles/ProfileTableModel.h"
-#include "pages/survey/SiteSurveyController.h"
+#include "joining/SurveyTasks.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
@@ -55,7 +55,7 @@ QWidget* ProfileController::createView(QWidget* parent) {
 void ProfileController::connectOutlets(const toolkit::Nib& nib, QW7100Access&) {
     ProfileEditor = nib.outlet<ProfileEditorController>("ProfileEditor");
     ProfileEditorWindow = nib.outlet<QDialog>("ProfileEditorWindow");
-    SiteSurveyPage = nib.outlet<SiteSurveyController>("SiteSurveyPage");
+    SiteSurveyPage = nib.outlet<QObject>("SiteSurveyPage");
     if (auto* view = nib.outlet<QWidget>("ProfileView")) {
         profileList = toolkit::outlet<QTableView>(*view, "profileList");
         addButton_ = toolkit::outlet<QAbstractButton>(*view, "ProfileAdd");
@@ -78,12 +78,14 @@ void ProfileController::connectOutlets(const toolkit::Nib& nib, QW7100Access&) {
     if (deleteButton_ != nullptr) {
         connect(deleteButton_, &QAbstractButton::clicked, this, &ProfileController::OnDelete);
     }
-    if (SiteSurveyPage != nullptr) {
-        SiteSurveyPage->setAddToProfileHandler([this](const SurveyedNetwork& network) { AddFromSurvey(network); });
+    if (SurveyTasks* survey = surveyTasks()) {
+        survey->setAddToProfileHandler([this](const SurveyedNetwork& network) { AddFromSurvey(network); });
     }
     buildDrawerList(nib);
     updateButtons();
 }
+
+SurveyTasks* ProfileController::surveyTasks() const { return dynamic_cast<SurveyTasks*>(SiteSurveyPage.data()); }
 
 void ProfileController::buildDrawerList(const toolkit::Nib& nib) {
     NSdrawer = nib.outlet<QDockWidget>("NSdrawer");
@@ -143,8 +145,10 @@ void ProfileController::RefreshProfileList() {
     std::vector<ProfileItem> items;
     items.reserve(records_.size());
     for (const ProfileRecord& record : records_) {
-        items.push_back({QString::fromStdString(SsidDisplayText(BytesOf(record, profilekeys::Ssid))),
-                         QString::fromStdString(TextOf(record, profilekeys::ProfileName))});
+        ProfileItem item =
+            ProfileItem::initWithProfile(QString::fromStdString(SsidDisplayText(BytesOf(record, profilekeys::Ssid))));
+        item.name = QString::fromStdString(TextOf(record, profilekeys::ProfileName));
+        items.push_back(std::move(item));
     }
     profileData->setItems(std::move(items));
     for (QTableView* table : {profileList.data(), drawerList_.data()}) {
@@ -246,14 +250,15 @@ void ProfileController::CheckProfileSettingForConnect() {
 
 void ProfileController::apply(const ProfileRecord& profile) {
     auto request = BuildProfileRequest(profile);
-    if (!request || SiteSurveyPage == nullptr) {
+    SurveyTasks* survey = surveyTasks();
+    if (!request || survey == nullptr) {
         return;
     }
-    SiteSurveyPage->StopSiteSurveyTimer();
+    survey->StopSiteSurveyTimer();
     G_bRescan = NO;
-    SiteSurveyPage->SetTaskQueue(std::move(*request));
-    SiteSurveyPage->DoTask();
-    SiteSurveyPage->StartSiteSurveyTimer();
+    survey->SetTaskQueue(std::move(*request));
+    survey->DoTask();
+    survey->StartSiteSurveyTimer();
     emit joinRequested(QString::fromStdString(SsidDisplayText(BytesOf(profile, profilekeys::Ssid))));
 }
 

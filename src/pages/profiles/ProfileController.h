@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "pages/profiles/ProfileRecord.h"
-#include "pages/survey/SurveyedNetwork.h"
+#include "surveydata/SurveyedNetwork.h"
 
 class QAbstractButton;
 class QDialog;
@@ -17,7 +17,7 @@ class QWidget;
 class QW7100Access;
 class ProfileEditorController;
 class ProfileTableModel;
-class SiteSurveyController;
+class SurveyTasks;
 namespace toolkit {
 class Nib;
 }
@@ -75,7 +75,9 @@ private:
     QPointer<QAbstractButton> deleteButton_;
     QPointer<ProfileEditorController> ProfileEditor;
     QPointer<QDialog> ProfileEditorWindow;
-    QPointer<SiteSurveyController> SiteSurveyPage;
+    // The survey page, seen only through what other pages may ask of it.
+    QPointer<QObject> SiteSurveyPage;
+    SurveyTasks* surveyTasks() const;
     QPointer<QDockWidget> NSdrawer;
     ProfileTableModel* profileData = nullptr;  // owned by this object
     ProfileList records_;

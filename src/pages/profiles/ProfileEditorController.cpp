@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "adapter/NetworkText.h"
+#include "records/NetworkText.h"
 #include "pages/profiles/ProfileStore.h"
-#include "pages/survey/AccessPointRows.h"
-#include "pages/survey/ChannelMap.h"
+#include "surveydata/AccessPointRows.h"
+#include "surveydata/ChannelMap.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/ByteText.h"
 #include "platform/seams/Alert.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pages/profiles/ProfileRecord.h"
-#include "pages/survey/SurveyedNetwork.h"
+#include "surveydata/SurveyedNetwork.h"
 #include "security/SecurityRules.h"
 
 class QCheckBox;

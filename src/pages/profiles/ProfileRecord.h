@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 #include "platform/prefs/PropertyList.h"
 #include "platform/prefs/StoredNumber.h"
 

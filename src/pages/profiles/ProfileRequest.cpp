@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "pages/survey/KeyBlocks.h"
+#include "joining/KeyBlocks.h"
 #include "platform/log/Log.h"
 #include "security/MathFunc.h"
 #include "security/SecureWipe.h"

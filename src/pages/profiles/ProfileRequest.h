@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "pages/profiles/ProfileRecord.h"
-#include "pages/survey/ConnectionRequest.h"
+#include "joining/ConnectionRequest.h"
 
 // None when the profile cannot be applied as stored: a name over 32 bytes, or
 // a pre-shared key the key rule refuses (a line saying so is written). A

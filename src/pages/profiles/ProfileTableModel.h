@@ -5,10 +5,8 @@
 #include <QString>
 #include <vector>
 
-struct ProfileItem {
-    QString SSID;  // as the survey shows names
-    QString name;  // "Profile Name", the row's tool tip
-};
+#include "pages/profiles/ProfileItem.h"
+
 
 class ProfileTableModel final : public QAbstractTableModel {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/survey/AccessPoint.h"
+#include "surveydata/AccessPoint.h"
 
 class AccessPointTableModel final : public QAbstractTableModel {
     Q_OBJECT

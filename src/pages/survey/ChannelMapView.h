@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "pages/survey/ChannelMap.h"
+#include "surveydata/ChannelMap.h"
 
 class QAbstractItemModel;
 

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
-#include "pages/survey/ConnectSettings.h"
+#include "joining/ConnectSettings.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Alert.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The site survey page: the networks in range, the scan button, the survey
 // timer with its connection probe, and joining a network. Every decision that
-// is not about a widget is made by the survey core (qw_survey_core).
+// is not about a widget is made by the plain code below the pages
+// (qw_joining, qw_survey_data).
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -9,10 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "adapter/DriverRecords.h"
-#include "pages/survey/ConnectSettings.h"
-#include "pages/survey/ConnectionApplier.h"
-#include "pages/survey/SurveyedNetwork.h"
+#include "records/DriverRecords.h"
+#include "joining/ConnectSettings.h"
+#include "joining/ConnectionApplier.h"
+#include "joining/SurveyTasks.h"
+#include "surveydata/SurveyedNetwork.h"
 
 class QAbstractButton;
 class QDialog;
@@ -29,7 +31,7 @@ class Nib;
 class PaneTimer;
 }  // namespace toolkit
 
-class SiteSurveyController final : public QObject {
+class SiteSurveyController final : public QObject, public SurveyTasks {
     Q_OBJECT
 public:
     explicit SiteSurveyController(QObject* parent = nullptr);  // init
@@ -45,11 +47,12 @@ public:
 
     // Starting while the timer runs replaces it: there is only ever one probe
     // every two seconds.
-    void StartSiteSurveyTimer();
-    void StopSiteSurveyTimer();
+    void StartSiteSurveyTimer() override;
+    void StopSiteSurveyTimer() override;
     void OnTimer();
 
     void RefreshAPList(QObject* sender = nullptr);
+    void RefreshSurveyList() override;
     void RescanTimeFunc();
     void ClearAPList();
     void ControlButton(int code);
@@ -57,8 +60,8 @@ public:
     unsigned IsItemWPA();
 
     // The applier and the probe.
-    void DoTask();
-    void SetTaskQueue(PROFILE_DATA request);
+    void DoTask() override;
+    void SetTaskQueue(PROFILE_DATA request) override;
     void ProbeConnectStatus();
 
     // The dialogs' hand-overs; the page copies what it keeps.
@@ -68,7 +71,7 @@ public:
     void ReceiveHiddenSSID(int len, const UCHAR* HiddenSSIDtext);
 
     // Who takes a network into the profiles: the profile page, once loaded.
-    void setAddToProfileHandler(std::function<void(const SurveyedNetwork&)> handler);
+    void setAddToProfileHandler(std::function<void(const SurveyedNetwork&)> handler) override;
 
     // What the dialogs last handed over, and the timer, for tests and the pane.
     const ConnectSettings& receivedSettings() const { return settings_; }
@@ -107,6 +110,9 @@ private slots:
 private:
     // Redraws the map from the list the rows were built from.
     void updateChannelMap();
+    void showSelectionOnMap(std::optional<int> row);
+    // Shows the list or the map, as the user last chose.
+    void restoreChosenView();
     // The scan-list row of the table's selection; none without one.
     std::optional<int> selectedListRow() const;
     // The selection as CurrentSelectedItem, counting rows outside the current

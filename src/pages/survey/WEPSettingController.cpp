@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "pages/survey/ConnectSettings.h"
+#include "joining/ConnectSettings.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/Nib.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "adapter/NdisTypes.h"
+#include "records/NdisTypes.h"
 #include "security/SecurityRules.h"
 
 class QDialog;
