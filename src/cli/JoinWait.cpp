@@ -1,0 +1,61 @@
+#include "cli/JoinWait.h"
+
+#include <ostream>
+
+#include "cli/CliContext.h"
+#include "joining/ConnectionApplier.h"
+#include "joining/TaskQueue.h"
+#include "pages/linkstatus/LinkStatusColumn.h"
+#include "shell/PaneStatus.h"
+#include "state/SharedState.h"
+
+namespace {
+
+LinkSeen seenBy(const LinkStatusColumn& column) {
+    switch (column.kind) {
+    case LinkStatusColumn::Kind::NoAnswer:
+        return {LinkSeen::State::NoCard, {}};
+    case LinkStatusColumn::Kind::NotConnected:
+        return {column.LinkState == "Radio OFF" ? LinkSeen::State::RadioOff : LinkSeen::State::NotConnected, {}};
+    case LinkStatusColumn::Kind::Connected:
+        break;
+    }
+    return {LinkSeen::State::Connected, column.NetworkName};
+}
+
+}  // namespace
+
+JoinOutcome WaitForJoin(CliIo& io, QW7100Access& adapter, const std::string& network) {
+    PaneStatus status(io.now);
+    status.JoinRequested(network);
+    const std::string pending = status.text();
+    // Bounded by looks as well as by the clock: a clock that stands still must
+    // not keep the command waiting for ever.
+    const auto looks = PaneStatus::kJoinDeadline / kLinkLookInterval + 2;
+    for (long look = 0; look <= looks; ++look) {
+        if (look > 0 && io.sleep) {
+            io.sleep(kLinkLookInterval);
+        }
+        const LinkStatusColumn column = RefreshLinkStatus(adapter);
+        status.LinkRefreshed(seenBy(column));
+        if (status.text() == pending) {
+            continue;
+        }
+        return {column.kind == LinkStatusColumn::Kind::Connected, status.text()};
+    }
+    return {false, "Could not join " + network};
+}
+
+int ApplyAndWait(CliContext& context, PROFILE_DATA request, const std::string& shownName) {
+    G_bRescan = NO;
+    TaskQueue queue;
+    ConnectionApplier applier(context.adapter, {});
+    ConnectionApplier::SetTaskQueue(std::move(request));
+    applier.DoTask();
+    const JoinOutcome outcome = WaitForJoin(context.io, context.adapter, shownName);
+    if (!outcome.joined) {
+        return context.fail(outcome.text);
+    }
+    context.io.out << outcome.text << '\n';
+    return kExitDone;
+}
