@@ -55,6 +55,9 @@ SecretLine& SecretLine::operator=(SecretLine&& other) noexcept {
 SecretLine::~SecretLine() { wipe(); }
 
 void SecretLine::wipe() {
+    // Growing to the capacity overwrites what a shorter or moved-from text
+    // left in the buffer; the wipe then clears all of it.
+    text_.resize(text_.capacity());
     qwsec::SecureWipe(std::span<char>(text_.data(), text_.size()));
     text_.clear();
 }
