@@ -46,12 +46,20 @@ JoinOutcome WaitForJoin(CliIo& io, QW7100Access& adapter, const std::string& net
     return {false, "Could not join " + network};
 }
 
-int ApplyAndWait(CliContext& context, PROFILE_DATA request, const std::string& shownName) {
+void SendJoin(CliContext& context, PROFILE_DATA request) {
     G_bRescan = NO;
     TaskQueue queue;
     ConnectionApplier applier(context.adapter, {});
     ConnectionApplier::SetTaskQueue(std::move(request));
     applier.DoTask();
+}
+
+int ApplyAndWait(CliContext& context, PROFILE_DATA request, const std::string& shownName) {
+    SendJoin(context, std::move(request));
+    return SayJoinOutcome(context, shownName);
+}
+
+int SayJoinOutcome(CliContext& context, const std::string& shownName) {
     const JoinOutcome outcome = WaitForJoin(context.io, context.adapter, shownName);
     if (!outcome.joined) {
         return context.fail(outcome.text);

@@ -22,6 +22,9 @@ JoinOutcome WaitForJoin(CliIo& io, QW7100Access& adapter, const std::string& net
 struct CliContext;
 struct PROFILE_DATA;
 
-// Hands `request` to the applier as the pages do, waits for the join and
-// answers: "Connected to ..." and 0, or the failure and 1.
+// Hands `request` to the applier as the pages do.
+void SendJoin(CliContext& context, PROFILE_DATA request);
+// Waits for the join and answers: "Connected to ..." and 0, or the failure and 1.
+int SayJoinOutcome(CliContext& context, const std::string& shownName);
+// Both.
 int ApplyAndWait(CliContext& context, PROFILE_DATA request, const std::string& shownName);

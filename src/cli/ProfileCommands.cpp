@@ -190,20 +190,25 @@ int RunProfilesActivate(CliContext& context, const Invocation& invocation) {
         return context.fail(*reason);
     }
     const ProfileRecord profile = records[*index];
+    // As the page: the profile is applied, then recorded as the active one
+    // whether or not it could be applied, and the join is waited for last.
     auto request = BuildProfileRequest(profile);
-    // The page records the activation whether or not the profile could be applied.
+    if (request) {
+        SendJoin(context, std::move(*request));
+    }
     ProfileList active = profilestore::LoadActiveProfileList();
-    if (!profilestore::WriteActiveProfileList(active, MakeActiveRecord(profile))) {
+    const bool recorded = profilestore::WriteActiveProfileList(active, MakeActiveRecord(profile));
+    if (!recorded) {
         const profilestore::Store fault[] = {profilestore::Store::ActiveProfileFile};
         profilestore::ReportSaveFaults(fault);
-        return kExitFailed;
     }
     if (!request) {
         return context.fail("the profile '" + name +
                             "' cannot be applied as stored: its SSID is longer than 32 bytes or its pre-shared key "
                             "is refused; correct it in the pane's profile editor");
     }
-    return ApplyAndWait(context, std::move(*request), ssidText(profile));
+    const int joined = SayJoinOutcome(context, ssidText(profile));
+    return recorded ? joined : kExitFailed;
 }
 
 int RunProfilesAdd(CliContext& context, const Invocation& invocation) {

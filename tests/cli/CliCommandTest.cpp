@@ -63,6 +63,7 @@ class CliCommandTest final : public QObject {
 private slots:
     void addFromScanWritesWhatThePaneWrites();
     void profilesListActivateAndDelete();
+    void failedSaveIsOneLineAndExitOne();
     void everyReadingCommandAnswersInJson();
     void scanListsStrongestFirstWithTheSurveysTexts();
     void advancedSetSendsThePagesRequestsAndSaves();
@@ -176,6 +177,26 @@ void CliCommandTest::profilesListActivateAndDelete() {
     QVERIFY(gone.err.starts_with("tevaro7100-cli: there is no profile named 'Lab'"));
     QCOMPARE(cli.run({"profiles", "delete", "Lab"}).code, 1);
     QCOMPARE(cli.run({"profiles", "activate", "Lab"}).code, 1);
+}
+
+void CliCommandTest::failedSaveIsOneLineAndExitOne() {
+    testsupport::TempHome home;
+    CliCard card;
+    CliRunner cli;
+    std::ofstream(home.folder() / "Library") << "not a folder";
+    const CliResult added = cli.run({"profiles", "add", "--from-scan", "CafeOpen"});
+    QCOMPARE(added.code, 1);
+    QVERIFY(added.out.empty());
+    QVERIFY2(added.err.starts_with("tevaro7100-cli: The profile settings could not be saved. Writing "),
+             added.err.c_str());
+    QCOMPARE(std::count(added.err.begin(), added.err.end(), '\n'), 1L);
+    // The copy in the user defaults still holds it, as in the pane: activating
+    // joins, and says that the active profile could not be recorded.
+    const CliResult activated = cli.run({"profiles", "activate", "PROF1"});
+    QCOMPARE(activated.code, 1);
+    QVERIFY2(activated.err.find("ActiveProfileSetting.plist") != std::string::npos, activated.err.c_str());
+    QCOMPARE(activated.out, std::string("Connected to CafeOpen\n"));
+    QVERIFY(card.card.associated());
 }
 
 void CliCommandTest::everyReadingCommandAnswersInJson() {
