@@ -215,6 +215,12 @@ void CliCommandTest::everyReadingCommandAnswersInJson() {
     QCOMPARE(status["linkState"].get<std::string>(), std::string("Connected"));
     QVERIFY(status["signal"].is_number_integer());
     QCOMPARE(status["radio"].get<bool>(), true);
+    // For people: the link page's labels, the values lined up.
+    const std::string link = cli.run({"status"}).out;
+    QVERIFY2(link.starts_with("Network Name:     HomeWEP64\nNetwork Type:     Access Point\n"
+                               "BSSID:            02-00-5E-10-00-02\nChannel:          6 (2.437 GHz)\n"
+                               "Link State:       Connected\nSignal Strength:  "),
+             link.c_str());
 
     const json scan = parsed(cli.run({"scan", "--json"}));
     QCOMPARE(scan["networks"].size(), std::size_t{15});
