@@ -9,6 +9,7 @@
 
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/Base64.h"
+#include "platform/prefs/KeptFiles.h"
 #include "platform/prefs/Paths.h"
 #include "platform/prefs/PropertyList.h"
 #include "platform/prefs/Utf8.h"
@@ -174,7 +175,11 @@ bool WritePropertyList(const std::string& path, const Value& root) {
             return false;
         }
     }
-    return detail::WriteFileAtomically(path, FormatPropertyList(root));
+    const std::string document = FormatPropertyList(root);
+    if (document.size() > kMaxFileBytes || !detail::KeepUnreadableFile(path, root)) {
+        return false;
+    }
+    return detail::WriteFileAtomically(path, document);
 }
 
 }  // namespace prefs
