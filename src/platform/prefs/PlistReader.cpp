@@ -74,7 +74,11 @@ std::optional<std::string> TextOf(const pugi::xml_node& element) {
         if (!characters) {
             return std::nullopt;
         }
-        text += *characters;
+        if (text.empty()) {
+            text = std::move(*characters);
+        } else {
+            text += *characters;
+        }
     }
     if (!utf8::IsValid(text)) {
         return std::nullopt;
@@ -229,12 +233,12 @@ std::optional<Value> ValueOf(const pugi::xml_node& element, int depth) {
         }
         return Value(Boolean{name == "true"});
     }
-    const auto text = TextOf(element);
+    auto text = TextOf(element);
     if (!text) {
         return std::nullopt;
     }
     if (name == "string") {
-        return Value(*text);
+        return Value(std::move(*text));
     }
     if (name == "integer") {
         const auto integer = IntegerOf(*text);

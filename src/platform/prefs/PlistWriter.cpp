@@ -31,8 +31,22 @@ public:
 private:
     void indent(int depth) { text.append(static_cast<std::size_t>(depth), '\t'); }
 
+    // Printable ASCII but the markup characters is written as it stands.
+    static bool isPlain(char c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>'; }
+
     void escaped(std::string_view s) {
         for (std::size_t at = 0; at < s.size();) {
+            // Runs of plain characters in one append: a list near the size
+            // limit is mostly such runs.
+            std::size_t plain = at;
+            while (plain < s.size() && isPlain(s[plain])) {
+                ++plain;
+            }
+            if (plain > at) {
+                text.append(s, at, plain - at);
+                at = plain;
+                continue;
+            }
             const auto c = utf8::DecodeAt(s, at);
             if (!c) {
                 utf8::Append(text, 0xFFFD);
