@@ -4,6 +4,7 @@
 #include "adapter/QW7100Access.h"
 #include "pages/linkstatus/CurrentWirelessNetworkController.h"
 #include "platform/log/Log.h"
+#include "platform/toolkit/PaneSettings.h"
 #include "shell/Tevaro7100Controller.h"
 #include "state/SharedState.h"
 
@@ -26,8 +27,7 @@ emu::Environment testEnvironment() {
 
 PaneFixture::PaneFixture(emu::Environment environment, const QString& configFolder, ContentsLoading loading)
     : card_(std::move(environment)) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       configFolder.isEmpty() ? ownConfigFolder_.path() : configFolder);
+    toolkit::setPaneSettingsFolder(configFolder.isEmpty() ? ownConfigFolder_.path() : configFolder);
     ResetSharedStateForTests();
     qwlog::setSinkForTests([this](std::string_view line) { logLines.emplace_back(line); });
     card_.plugIn();

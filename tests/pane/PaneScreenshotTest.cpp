@@ -6,8 +6,15 @@
 #include "pages/survey/WEPSettingController.h"
 #include "shell/PaneSnapshots.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include "platform/toolkit/PaneSettings.h"
 
 using namespace std::chrono_literals;
 
@@ -17,6 +24,8 @@ class PaneScreenshotTest final : public QObject {
 private slots:
     void writesAPictureOfEachPage();
     void writesAPictureOfEachDialog();
+    void startsAndDrawsWhateverIsAtTheSettingsPath_data();
+    void startsAndDrawsWhateverIsAtTheSettingsPath();
 };
 
 void PaneScreenshotTest::writesAPictureOfEachPage() {
@@ -84,6 +93,54 @@ void PaneScreenshotTest::writesAPictureOfEachDialog() {
         QVERIFY2(!image.isNull(), qPrintable(file));
         QVERIFY(image.width() >= 200 && image.height() >= 80);
     }
+}
+
+
+void PaneScreenshotTest::startsAndDrawsWhateverIsAtTheSettingsPath_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"link", "fifo", "folder"}) {
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+}
+
+// A FIFO at the settings path used to hang the pane at start, and a link had
+// the pane's choices written over whatever it pointed to.
+void PaneScreenshotTest::startsAndDrawsWhateverIsAtTheSettingsPath() {
+    QFETCH(QString, kind);
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("Tevaro")));
+    const QString path = config.filePath(QStringLiteral("Tevaro/tevaro7100.conf"));
+    const QString target = config.filePath(QStringLiteral("target"));
+    {
+        QFile out(target);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("precious");
+    }
+    if (kind == QStringLiteral("link")) {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    QTemporaryDir pictures;
+    {
+        panetest::PaneFixture fixture(panetest::testEnvironment(), config.path());
+        fixture.pane().awakeContents();
+        fixture.pane().tabView().setCurrentIndex(2);
+        const QStringList files = writePageSnapshots(fixture.pane(), pictures.path());
+        QCOMPARE(files.size(), 6);
+        for (const QString& file : files) {
+            const QImage image(file);
+            QVERIFY2(!image.isNull(), qPrintable(file));
+        }
+    }
+    QFile in(target);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), QByteArray("precious"));
+    const QFileInfo left(path);
+    QVERIFY(kind == QStringLiteral("link") ? left.isSymLink() : !left.isFile());
+    QCOMPARE(QDir(config.filePath(QStringLiteral("Tevaro"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1);
 }
 
 QTEST_MAIN(PaneScreenshotTest)

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "TempHome.h"
 #include "platform/prefs/AtomicFile.h"
@@ -100,6 +103,79 @@ TEST(AtomicWrite, KilledAtRandomMomentsLeavesAWholeFile) {
         ::waitpid(child, &status, 0);
         ExpectOldOrNew(file, a, b);
     }
+}
+
+std::vector<std::string> Temporaries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != "Profile.plist") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+int g_stepsUntilKill = 0;
+
+void KillAfterSteps(detail::WriteStep) {
+    if (--g_stepsUntilKill == 0) {
+        ::raise(SIGKILL);
+    }
+}
+
+// Killed at a random step of a run of saves (every chunk a step), a process
+// leaves no temporary file: the file being written has no name until it is
+// whole. Bounded by steps, not by time, so a loaded machine runs the same test.
+TEST(AtomicWrite, KilledInARunOfSavesLeavesNoTemporary) {
+    const testsupport::TempHome home;
+    fs::create_directories(home.preferences());
+    const fs::path file = home.preferences("Profile.plist");
+    const Value a = Big('a');
+    const Value b = Big('b');
+    ASSERT_TRUE(WritePropertyList(file.string(), a));
+    const int stepsPerSave = 1 + static_cast<int>((FormatPropertyList(a).size() + 4095) / 4096) + 2;
+    std::mt19937 random(20);
+    for (int round = 0; round < 40; ++round) {
+        const int stop = std::uniform_int_distribution<int>(1, 6 * stepsPerSave)(random);
+        const bool killed = KilledChild([&] {
+            g_stepsUntilKill = stop;
+            detail::SetWriteStepHook(KillAfterSteps);
+            for (unsigned i = 0;; ++i) {
+                WritePropertyList(file.string(), i % 2 == 0 ? b : a);
+            }
+        });
+        ASSERT_TRUE(killed) << "round " << round;
+        EXPECT_EQ(Temporaries(home.preferences()), std::vector<std::string>{}) << "killed at step " << stop;
+        ExpectOldOrNew(file, a, b);
+    }
+}
+
+// Where a file cannot be made without a name, a killed save leaves its named
+// temporary (which may hold keys); the next save removes it, and only ours.
+TEST(AtomicWrite, TheNextSaveRemovesTemporariesAKilledSaveLeft) {
+    const testsupport::TempHome home;
+    fs::create_directories(home.preferences());
+    const fs::path file = home.preferences("Profile.plist");
+    const Value a = Big('a');
+    ASSERT_TRUE(WritePropertyList(file.string(), a));
+    const bool killed = KilledChild([&] {
+        detail::SetUnnamedTemporariesForTests(false);
+        g_stepsUntilKill = 3;  // created, one chunk, then killed within the second
+        detail::SetWriteStepHook(KillAfterSteps);
+        WritePropertyList(file.string(), Big('b'));
+    });
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(Temporaries(home.preferences()).size(), 1U);
+    const std::string left = Temporaries(home.preferences()).front();
+    EXPECT_TRUE(left.starts_with(".Profile.plist.")) << left;
+    // Names that only look alike are someone else's.
+    for (const char* other : {".Profile.plist.0123456789ab.bak", ".Profile.plist.0123", ".Other.plist.0123456789ab"}) {
+        std::ofstream(home.preferences(other)) << "x";
+    }
+    ASSERT_TRUE(WritePropertyList(file.string(), a));
+    EXPECT_FALSE(fs::exists(home.preferences(left)));
+    EXPECT_EQ(Temporaries(home.preferences()).size(), 3U);
+    EXPECT_EQ(*ReadPropertyList(file.string()), a);
 }
 
 }  // namespace

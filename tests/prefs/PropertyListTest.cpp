@@ -147,6 +147,33 @@ TEST(PropertyList, AnythingButAWholePropertyListReadsAsNone) {
     }
 }
 
+// A reference to a character XML has no place for makes the whole file
+// unreadable; before, "&#0;" silently cut a key short at that point.
+TEST(PropertyList, ReferencesToCharactersXmlForbidsReadAsNone) {
+    for (const char* reference : {"&#0;", "&#x0;", "&#1;", "&#xD800;", "&#x110000;", "&#xDFFF;", "&#xFFFE;",
+                                  "&#99999999999999999999;", "&#x;", "&#;", "&#12", "&#x1G;"}) {
+        EXPECT_FALSE(ParsePropertyList(Document(std::string("<string>p") + reference + "q</string>"))) << reference;
+        EXPECT_FALSE(ParsePropertyList(Document(std::string("<dict><key>k") + reference + "</key><string/></dict>")))
+            << reference;
+    }
+    const std::pair<const char*, const char*> allowed[] = {
+        {"&#9;&#xA;&#13;", "\t\n\r"},
+        {"&#x20;&#xd7ff;&#xE000;", " \xED\x9F\xBF\xEE\x80\x80"},
+        {"&#xFFFD;&#x10000;&#1114111;", "\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+        {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
+        {"&amp;#0;", "&#0;"},
+        {"<![CDATA[&#0;]]>", "&#0;"},
+        {"a & b &unknown;", "a & b &unknown;"},
+    };
+    for (const auto& [written, read] : allowed) {
+        const auto value = ParsePropertyList(Document(std::string("<string>") + written + "</string>"));
+        ASSERT_TRUE(value) << written;
+        EXPECT_EQ(*value->asString(), read) << written;
+    }
+    // A reference to a blank character is blank between elements, as before.
+    EXPECT_TRUE(ParsePropertyList(Document("<array>&#32;&#10;<string/></array>")));
+}
+
 TEST(PropertyList, StringsKeepEveryCharacterAndTheDocumentStaysXml) {
     // Characters XML cannot hold go out as the byte mapping's private-use
     // characters, a carriage return as a reference, broken UTF-8 as U+FFFD.

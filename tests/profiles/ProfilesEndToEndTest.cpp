@@ -13,7 +13,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,7 +34,10 @@
 #include "pages/survey/SiteSurveyController.h"
 #include "surveydata/SurveyedNetwork.h"
 #include "platform/log/Log.h"
+#include "pages/advanced/AdvanceController.h"
 #include "platform/prefs/ByteText.h"
+#include "platform/prefs/KeptFiles.h"
+#include "platform/prefs/PropertyList.h"
 #include "platform/prefs/UserDefaults.h"
 #include "shell/Tevaro7100Controller.h"
 #include "state/SharedState.h"
@@ -89,6 +94,16 @@ unsigned modeOf(const fs::path& path) {
     return static_cast<unsigned>(fs::status(path).permissions()) & 0777U;
 }
 
+// 2026-12-18 05:01:02 UTC names the kept files.
+std::time_t keptFileTime() { return 1797570062; }
+
+// A profile as the editor stores it, with its own name and network.
+ProfileRecord numbered(ProfileRecord record, int n) {
+    record.set(k::ProfileName, "PROF" + std::to_string(n));
+    record.set(k::Ssid, "Net" + std::to_string(n));
+    return record;
+}
+
 QComboBox* comboOf(QDialog& dialog, const char* name) { return dialog.findChild<QComboBox*>(QLatin1String(name)); }
 
 void pickSsid(QDialog& dialog, const QString& name) {
@@ -132,6 +147,11 @@ private slots:
     void twoActivationsLeaveTheSecondAndDeletingKeepsIt();
     void editKeepsTheProfilesOwnBssidAndName();
     void tooLongSsidIsRefusedInTheEditor();
+    void profileNameStopsAt255Characters();
+    void fiveThousandProfilesSaveLoadBackAndShow();
+    void aListPastTheLimitIsNotSavedAndSaysSo();
+    void unreadableFilesAreKeptAndSaidOnce_data();
+    void unreadableFilesAreKeptAndSaidOnce();
     void cancelChangesNothing();
     void failedSaveShowsAnAlertAndKeepsTheProfile();
     void surveyedNetworksBecomeEditorChoices_data();
@@ -496,6 +516,135 @@ void ProfilesEndToEndTest::tooLongSsidIsRefusedInTheEditor() {
     QCOMPARE(fixture->responder().alerts[0].message,
              std::string("Invalid SSID length. SSID should be 32 characters or fewer."));
     QVERIFY(stored().empty());
+}
+
+void ProfilesEndToEndTest::profileNameStopsAt255Characters() {
+    add([](QDialog& d) {
+        pickSsid(d, "CafeOpen");
+        typeInto(d, "ProfileName", QString(300, QLatin1Char('n')));
+        QCOMPARE(textOf(d, "ProfileName").size(), 255);
+    });
+    QCOMPARE(TextOf(stored().at(0), k::ProfileName), std::string(255, 'n'));
+}
+
+// Past the old reader's 4 MiB (about 3,800 profiles), which the writer wrote
+// all the same: the next start read none and the next save emptied the file.
+void ProfilesEndToEndTest::fiveThousandProfilesSaveLoadBackAndShow() {
+    add([](QDialog& d) { pickSsid(d, "CafeOpen"); });
+    const ProfileRecord one = stored().at(0);
+    ProfileList many;
+    for (int n = 1; n <= 5000; ++n) {
+        many.push_back(numbered(one, n));
+    }
+    const auto faults = profilestore::SaveProfileList(many);
+    QVERIFY(faults.empty());
+    QVERIFY(fs::file_size(home->preferences("Profile.plist")) > 4U * 1024 * 1024);
+    // From the file alone, then from the user defaults' copy.
+    fs::remove(home->preferences("com.tevaro.Tevaro7100.plist"));
+    start();
+    QCOMPARE(table().model()->rowCount(), 5000);
+    QCOMPARE(table().model()->index(4999, 0).data().toString(), QStringLiteral("Net5000"));
+    QVERIFY(stored() == many);
+    QVERIFY(profilestore::SaveProfileList(stored()).empty());
+    fs::remove(home->preferences("Profile.plist"));
+    start();
+    QCOMPARE(table().model()->rowCount(), 5000);
+    QVERIFY(stored() == many);
+    QVERIFY(fixture->responder().alerts.empty());
+}
+
+// A list the reader would refuse is not written: the save fails as any
+// failed save does, and the files on disk stay as they were.
+void ProfilesEndToEndTest::aListPastTheLimitIsNotSavedAndSaysSo() {
+    add([](QDialog& d) { pickSsid(d, "CafeOpen"); });
+    const std::string profileFile = fileText(home->preferences("Profile.plist"));
+    const std::string defaultsFile = fileText(home->preferences("com.tevaro.Tevaro7100.plist"));
+    {
+        ProfileList past = stored();
+        ProfileRecord huge = past.front();
+        huge.set(k::ProfileName, std::string(prefs::kMaxFileBytes, 'n'));
+        past.push_back(std::move(huge));
+        past.push_back(past.front());
+        prefs::Array array(past.begin(), past.end());
+        prefs::UserDefaults::standardUserDefaults().setObject(prefs::Value(std::move(array)), "Profiles");
+    }
+    page().RefreshProfileList();
+    QCOMPARE(table().model()->rowCount(), 3);
+    table().selectRow(0);
+    QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileDelete"), Qt::LeftButton);
+    QCOMPARE(fixture->responder().alerts.size(), std::size_t{1});
+    QCOMPARE(fixture->responder().alerts[0].message, std::string("The profile settings could not be saved."));
+    QVERIFY(fixture->responder().alerts[0].informative.find("Profile.plist") != std::string::npos);
+    QVERIFY(fileText(home->preferences("Profile.plist")) == profileFile);
+    QVERIFY(fileText(home->preferences("com.tevaro.Tevaro7100.plist")) == defaultsFile);
+    QCOMPARE(table().model()->rowCount(), 2);
+}
+
+void ProfilesEndToEndTest::unreadableFilesAreKeptAndSaidOnce_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("save");
+    QTest::newRow("profile file") << QStringLiteral("Profile.plist") << QStringLiteral("add");
+    QTest::newRow("user defaults") << QStringLiteral("com.tevaro.Tevaro7100.plist") << QStringLiteral("add");
+    QTest::newRow("active profile") << QStringLiteral("ActiveProfileSetting.plist") << QStringLiteral("activate");
+    QTest::newRow("advanced settings") << QStringLiteral("AdvancedProfileSetting.plist") << QStringLiteral("apply");
+}
+
+// One typo in a file used to cost everything in it: it read as empty and the
+// next save wrote over it. Now it is set aside, byte for byte, and said so.
+void ProfilesEndToEndTest::unreadableFilesAreKeptAndSaidOnce() {
+    QFETCH(QString, file);
+    QFETCH(QString, save);
+    const char* oldTz = std::getenv("TZ");
+    const std::string tz = oldTz != nullptr ? oldTz : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    prefs::detail::SetKeptFileClock(keptFileTime);
+    (void)prefs::TakeKeptFiles();
+
+    const prefs::Value record(prefs::Dict{{prefs::DictEntry{"SSID", prefs::Value("CafeOpen")},
+                                           prefs::DictEntry{"Tx Rate", prefs::Value("3")}}});
+    const prefs::Value list(prefs::Array{record});
+    const bool isDefaults = file.startsWith(QStringLiteral("com."));
+    std::string broken = prefs::FormatPropertyList(
+        isDefaults ? prefs::Value(prefs::Dict{{prefs::DictEntry{"Profiles", list}}}) : list);
+    broken.replace(broken.find("</string>"), 9, "</strng>");
+    const fs::path path = home->preferences(file.toStdString());
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << broken;
+    start();
+    QCOMPARE(table().model()->rowCount(), 0);
+
+    const auto saveOnce = [&] {
+        if (save == QStringLiteral("apply")) {
+            fixture->pane().contents().find<AdvanceController>("AdvancePage")->OnApply();
+            return;
+        }
+        add([](QDialog& d) { pickSsid(d, "CafeOpen"); });
+        if (save == QStringLiteral("activate")) {
+            activate(0);
+        }
+    };
+    saveOnce();
+    const fs::path kept = path.string() + ".unreadable-20261218-050102";
+    QVERIFY(fileText(kept) == broken);
+    QCOMPARE(modeOf(kept), 0600U);
+    QCOMPARE(fixture->responder().alerts.size(), std::size_t{1});
+    const seams::AlertText& told = fixture->responder().alerts[0];
+    QCOMPARE(told.message, std::string("A settings file that could not be read was kept."));
+    QVERIFY(told.informative.find(path.string() + "\"") != std::string::npos);
+    QVERIFY(told.informative.find(kept.string()) != std::string::npos);
+    QVERIFY(prefs::ReadPropertyList(path.string()));
+    saveOnce();
+    QCOMPARE(fixture->responder().alerts.size(), std::size_t{1});
+    QVERIFY(fileText(kept) == broken);
+
+    prefs::detail::SetKeptFileClock(nullptr);
+    if (oldTz != nullptr) {
+        ::setenv("TZ", tz.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
 }
 
 void ProfilesEndToEndTest::cancelChangesNothing() {

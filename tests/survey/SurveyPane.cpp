@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "pages/survey/AccessPointTableModel.h"
+#include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/Sheets.h"
 #include "state/SharedState.h"
 
@@ -19,8 +20,7 @@ SurveyPane::SurveyPane(const char* environment, const QString& sharedConfigFolde
     : SurveyPane(emu::loadEnvironment(emu::environmentsDir() / environment), sharedConfigFolder) {}
 
 SurveyPane::SurveyPane(emu::Environment environment, const QString& sharedConfigFolder) : card(std::move(environment)) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       sharedConfigFolder.isEmpty() ? configFolder.path() : sharedConfigFolder);
+    toolkit::setPaneSettingsFolder(sharedConfigFolder.isEmpty() ? configFolder.path() : sharedConfigFolder);
     ResetSharedStateForTests();
     card.plugIn();
     toolkit::setMainWindow(&mainWindow);

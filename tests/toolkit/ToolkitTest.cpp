@@ -12,7 +12,10 @@
 #include "platform/toolkit/ScriptedResponder.h"
 #include "platform/toolkit/Sheets.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -40,6 +43,8 @@ private slots:
     void assertionReportReturnsToTheCaller();
     void alertIsTitledWithTheDisplayNameAndCentredOnThePane();
     void settingsLiveInTheUsersConfigurationFolder();
+    void aSettingsFileThatIsNoFileIsLeftAlone_data();
+    void aSettingsFileThatIsNoFileIsLeftAlone();
 };
 
 void ToolkitTest::timerTicksWhenNothingModalRuns() {
@@ -228,13 +233,60 @@ void ToolkitTest::alertIsTitledWithTheDisplayNameAndCentredOnThePane() {
 
 void ToolkitTest::settingsLiveInTheUsersConfigurationFolder() {
     QTemporaryDir folder;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    toolkit::setPaneSettingsFolder(folder.path());
     {
         auto settings = toolkit::paneSettings();
         settings->setValue(QStringLiteral("Pane/page"), 2);
     }
     QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("Tevaro/tevaro7100.conf"))));
     QCOMPARE(toolkit::paneSettings()->value(QStringLiteral("Pane/page")).toInt(), 2);
+}
+
+void ToolkitTest::aSettingsFileThatIsNoFileIsLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"link", "fifo", "folder", "link to the lock", "fifo as the lock"}) {
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+}
+
+// Opening a FIFO waits for a writer for ever, and a link would be written
+// through: neither is opened, and the settings start from the defaults.
+void ToolkitTest::aSettingsFileThatIsNoFileIsLeftAlone() {
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    toolkit::setPaneSettingsFolder(folder.path());
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("Tevaro")));
+    const QString file = toolkit::paneSettingsFile();
+    QCOMPARE(file, folder.filePath(QStringLiteral("Tevaro/tevaro7100.conf")));
+    const QString target = folder.filePath(QStringLiteral("target"));
+    {
+        QFile out(target);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[Pane]\npage=3\n");
+    }
+    const QString path = kind.endsWith(QStringLiteral("lock")) ? file + QStringLiteral(".lock") : file;
+    if (kind.startsWith(QStringLiteral("link"))) {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind.startsWith(QStringLiteral("fifo"))) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    {
+        const auto settings = toolkit::paneSettings();
+        QCOMPARE(settings->value(QStringLiteral("Pane/page"), -1).toInt(), -1);
+        settings->setValue(QStringLiteral("Pane/page"), 2);
+        settings->sync();
+    }
+    toolkit::remember(QStringLiteral("Pane/view"), QStringLiteral("channels"));
+    QCOMPARE(toolkit::remembered(QStringLiteral("Pane/page"), -1).toInt(), -1);
+    QFile in(target);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), QByteArray("[Pane]\npage=3\n"));
+    const QFileInfo left(path);
+    QVERIFY(kind.startsWith(QStringLiteral("link")) ? left.isSymLink() : !left.isFile());
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("Tevaro"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1);
+    toolkit::setPaneSettingsFolder({});
 }
 
 QTEST_MAIN(ToolkitTest)

@@ -13,8 +13,10 @@
 #include "pages/advanced/AdvancedApply.h"
 #include "pages/advanced/AdvancedSettingsFile.h"
 #include "joining/SurveyTasks.h"
+#include "platform/prefs/KeptFiles.h"
 #include "platform/prefs/Paths.h"
 #include "platform/seams/Alert.h"
+#include "platform/seams/KeptFileAlert.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
 #include "state/SharedState.h"
@@ -203,7 +205,11 @@ void AdvanceController::OnApply() {
     if (Adapter != nullptr) {
         settings_ = ApplyAdvancedSettings(*Adapter, settings_);
     }
-    if (!records->Save(settings_)) {
+    const bool saved = records->Save(settings_);
+    for (const prefs::KeptFile& kept : prefs::TakeKeptFiles()) {
+        seams::runModalAlert(seams::KeptFileAlert(kept.original, kept.keptAs));
+    }
+    if (!saved) {
         seams::runModalAlert({"The advanced settings could not be saved.",
                               "The file \"" + records->path() + "\" could not be written."});
     }

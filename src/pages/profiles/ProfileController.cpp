@@ -230,10 +230,9 @@ void ProfileController::activateRow(int row) {
     const ProfileRecord profile = records_[static_cast<std::size_t>(row)];
     apply(profile);
     // The profile file is left as it is: activating changes only which profile is active.
-    if (!profilestore::WriteActiveProfileList(recordActivate_, MakeActiveRecord(profile))) {
-        const profilestore::Store fault[] = {profilestore::Store::ActiveProfileFile};
-        profilestore::ReportSaveFaults(fault);
-    }
+    const bool written = profilestore::WriteActiveProfileList(recordActivate_, MakeActiveRecord(profile));
+    const profilestore::Store fault[] = {profilestore::Store::ActiveProfileFile};
+    profilestore::ReportSaveFaults(std::span(fault, written ? 0 : 1));
     RefreshProfileList();
 }
 

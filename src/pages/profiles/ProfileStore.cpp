@@ -1,8 +1,10 @@
 #include "pages/profiles/ProfileStore.h"
 
+#include "platform/prefs/KeptFiles.h"
 #include "platform/prefs/Paths.h"
 #include "platform/prefs/UserDefaults.h"
 #include "platform/seams/Alert.h"
+#include "platform/seams/KeptFileAlert.h"
 
 namespace profilestore {
 
@@ -81,6 +83,9 @@ bool WriteActiveProfileList(ProfileList& list, ProfileRecord active) {
 }
 
 void ReportSaveFaults(std::span<const Store> faults) {
+    for (const prefs::KeptFile& kept : prefs::TakeKeptFiles()) {
+        seams::runModalAlert(seams::KeptFileAlert(kept.original, kept.keptAs));
+    }
     if (faults.empty()) {
         return;
     }

@@ -29,7 +29,8 @@ ProfileList LoadActiveProfileList();
 // list to the active-profile file; false when it could not be written.
 bool WriteActiveProfileList(ProfileList& list, ProfileRecord active);
 
-// An alert naming the stores that could not be written; nothing when none.
+// Run after every save: an alert for each unreadable file the save set aside,
+// then one naming the stores that could not be written, if any.
 void ReportSaveFaults(std::span<const Store> faults);
 
 }  // namespace profilestore

@@ -15,6 +15,7 @@
 #include "platform/prefs/Base64.h"
 #include "platform/prefs/PropertyList.h"
 #include "platform/prefs/Utf8.h"
+#include "platform/prefs/XmlText.h"
 
 namespace prefs {
 
@@ -48,6 +49,20 @@ bool IsText(const pugi::xml_node& node) {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
+// A text node's characters: references replaced in character data, a CDATA
+// section as it stands. None when a reference is not one XML allows.
+std::optional<std::string> CharactersOf(const pugi::xml_node& node) {
+    if (node.type() == pugi::node_cdata) {
+        return std::string(node.value());
+    }
+    return xmltext::Unescaped(node.value());
+}
+
+bool IsBlankText(const pugi::xml_node& node) {
+    const auto text = CharactersOf(node);
+    return text && IsBlank(*text);
+}
+
 // The character data of an element that may hold nothing else.
 std::optional<std::string> TextOf(const pugi::xml_node& element) {
     std::string text;
@@ -55,7 +70,15 @@ std::optional<std::string> TextOf(const pugi::xml_node& element) {
         if (!IsText(child)) {
             return std::nullopt;
         }
-        text += child.value();
+        const auto characters = CharactersOf(child);
+        if (!characters) {
+            return std::nullopt;
+        }
+        if (text.empty()) {
+            text = std::move(*characters);
+        } else {
+            text += *characters;
+        }
     }
     if (!utf8::IsValid(text)) {
         return std::nullopt;
@@ -147,7 +170,7 @@ std::optional<std::vector<pugi::xml_node>> ElementsOf(const pugi::xml_node& cont
     for (const pugi::xml_node& child : container.children()) {
         if (child.type() == pugi::node_element) {
             elements.push_back(child);
-        } else if (!IsText(child) || !IsBlank(child.value())) {
+        } else if (!IsText(child) || !IsBlankText(child)) {
             return std::nullopt;
         }
     }
@@ -210,12 +233,12 @@ std::optional<Value> ValueOf(const pugi::xml_node& element, int depth) {
         }
         return Value(Boolean{name == "true"});
     }
-    const auto text = TextOf(element);
+    auto text = TextOf(element);
     if (!text) {
         return std::nullopt;
     }
     if (name == "string") {
-        return Value(*text);
+        return Value(std::move(*text));
     }
     if (name == "integer") {
         const auto integer = IntegerOf(*text);
@@ -246,7 +269,7 @@ std::optional<pugi::xml_node> TopElement(const pugi::xml_document& document) {
                 return std::nullopt;
             }
             top = child;
-        } else if (IsText(child) && !IsBlank(child.value())) {
+        } else if (IsText(child) && !IsBlankText(child)) {
             return std::nullopt;
         }
     }
@@ -255,14 +278,18 @@ std::optional<pugi::xml_node> TopElement(const pugi::xml_document& document) {
 
 }  // namespace
 
-std::optional<Value> ParsePropertyList(std::string_view document) {
+namespace {
+
+// Parses in the buffer itself: a list near the limit is not held twice.
+std::optional<Value> ParseInPlace(std::string& document) {
     if (document.empty() || document.size() > kMaxFileBytes) {
         return std::nullopt;
     }
     pugi::xml_document xml;
     // Blank text is kept only where it is all an element holds: `<string> </string>`.
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    if (!xml.load_buffer(document.data(), document.size(), options, pugi::encoding_auto)) {
+    // References are replaced here, not by the parser (see XmlText.h).
+    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata_single;
+    if (!xml.load_buffer_inplace(document.data(), document.size(), options, pugi::encoding_auto)) {
         return std::nullopt;
     }
     const auto top = TopElement(xml);
@@ -277,6 +304,16 @@ std::optional<Value> ParsePropertyList(std::string_view document) {
         return std::nullopt;
     }
     return ValueOf(inside->front(), 0);
+}
+
+}  // namespace
+
+std::optional<Value> ParsePropertyList(std::string_view document) {
+    if (document.empty() || document.size() > kMaxFileBytes) {
+        return std::nullopt;
+    }
+    std::string copy(document);
+    return ParseInPlace(copy);
 }
 
 std::optional<Value> ReadPropertyList(const std::string& path) {
@@ -317,7 +354,7 @@ std::optional<Value> ReadPropertyList(const std::string& path) {
     if (!ok) {
         return std::nullopt;
     }
-    return ParsePropertyList(contents);
+    return ParseInPlace(contents);
 }
 
 }  // namespace prefs

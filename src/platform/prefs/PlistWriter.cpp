@@ -3,12 +3,15 @@
 // characters as entities, a carriage return as a character reference (a bare
 // one would be read back as a newline), characters XML has no place for as the
 // private-use characters the byte mapping uses, broken UTF-8 as U+FFFD.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/Base64.h"
+#include "platform/prefs/KeptFiles.h"
 #include "platform/prefs/Paths.h"
 #include "platform/prefs/PropertyList.h"
 #include "platform/prefs/Utf8.h"
@@ -22,16 +25,44 @@ constexpr std::size_t kDataLineLength = 68;
 class Writer final {
 public:
     std::string text;
+    // Past this many bytes the document will not be written: writing stops
+    // there rather than building a document that only goes to waste.
+    std::size_t limit = std::string::npos;
+
+    bool over() const { return overflowed_ || text.size() > limit; }
 
     void value(const Value& v, int depth) {
+        if (over()) {
+            return;
+        }
         std::visit([&](const auto& held) { put(held, depth); }, v.storage());
     }
 
 private:
+    bool overflowed_ = false;
+
     void indent(int depth) { text.append(static_cast<std::size_t>(depth), '\t'); }
+
+    // Printable ASCII but the markup characters is written as it stands.
+    static bool isPlain(char c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>'; }
 
     void escaped(std::string_view s) {
         for (std::size_t at = 0; at < s.size();) {
+            // Runs of plain characters in one append: a list near the size
+            // limit is mostly such runs.
+            std::size_t plain = at;
+            while (plain < s.size() && isPlain(s[plain])) {
+                ++plain;
+            }
+            if (plain > at) {
+                if (plain - at > limit - std::min(limit, text.size())) {
+                    overflowed_ = true;
+                    return;
+                }
+                text.append(s, at, plain - at);
+                at = plain;
+                continue;
+            }
             const auto c = utf8::DecodeAt(s, at);
             if (!c) {
                 utf8::Append(text, 0xFFFD);
@@ -150,18 +181,25 @@ private:
     }
 };
 
-}  // namespace
-
-std::string FormatPropertyList(const Value& root) {
+// The document, or none when it would be longer than `limit` bytes.
+std::optional<std::string> Format(const Value& root, std::size_t limit) {
     Writer writer;
+    writer.limit = limit;
     writer.text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n";
     writer.value(root, 0);
     writer.text += "</plist>\n";
+    if (writer.over()) {
+        return std::nullopt;
+    }
     return std::move(writer.text);
 }
+
+}  // namespace
+
+std::string FormatPropertyList(const Value& root) { return *Format(root, std::string::npos); }
 
 bool WritePropertyList(const std::string& path, const Value& root) {
     if (path.empty()) {
@@ -174,7 +212,11 @@ bool WritePropertyList(const std::string& path, const Value& root) {
             return false;
         }
     }
-    return detail::WriteFileAtomically(path, FormatPropertyList(root));
+    const auto document = Format(root, kMaxFileBytes);
+    if (!document || !detail::KeepUnreadableFile(path, root)) {
+        return false;
+    }
+    return detail::WriteFileAtomically(path, *document);
 }
 
 }  // namespace prefs

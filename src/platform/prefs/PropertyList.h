@@ -103,8 +103,10 @@ bool operator==(const Value& a, const Value& b);
 bool operator==(const Dict& a, const Dict& b);
 bool operator==(const DictEntry& a, const DictEntry& b);
 
-// Files larger than this are not property lists this system reads.
-inline constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+// The largest property list read or written. Far beyond any real list (about
+// 60,000 ordinary profiles) and still small enough that reading one stays
+// quick; the writer refuses a document past it, so every file written reads back.
+inline constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
 
 // The document's value, or none for anything that is not a whole property list.
 // A DOCTYPE is accepted; entities it declares are never expanded.
@@ -117,8 +119,10 @@ std::string FormatPropertyList(const Value& root);
 
 // Atomic: a reader sees the old file or the new one, never a mix. The file is
 // 0600 afterwards. When the file goes into the preferences folder, that folder
-// is made (0700) when missing. False when anything failed; the old file, if
-// any, is then left as it was.
+// is made (0700) when missing. A document larger than kMaxFileBytes is not
+// written. A file in the way that does not read back is set aside first
+// (KeptFiles.h). False when anything failed; the old file, if any, is then
+// left as it was.
 bool WritePropertyList(const std::string& path, const Value& root);
 
 }  // namespace prefs

@@ -48,6 +48,10 @@ std::optional<CodePoint> DecodeAt(std::string_view text, std::size_t at) {
 
 bool IsValid(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;  // ASCII, by far the most of any list
+            continue;
+        }
         const auto c = DecodeAt(text, at);
         if (!c) {
             return false;

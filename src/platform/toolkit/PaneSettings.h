@@ -26,10 +26,17 @@ QString displayName();
 // that the desktop and every alert show the display name, not the program file.
 void installApplicationNames();
 
-// The pane's settings file, in the user scope of the configuration folder.
-// Tests point the folder elsewhere with QSettings::setPath(QSettings::NativeFormat,
-// QSettings::UserScope, folder) before opening it.
+// The pane's settings, kept in the file above when that file is a regular file
+// or absent. Anything else in its place (a link, a FIFO, a device, a folder)
+// is never opened: the settings then start from the defaults and live in
+// memory only, so nothing in the home folder can hang the pane or have it
+// write elsewhere.
 std::unique_ptr<QSettings> paneSettings();
+// The file paneSettings() keeps, whether or not it may be used.
+QString paneSettingsFile();
+// Tests keep the file in a folder of their own; empty restores the user's
+// configuration folder.
+void setPaneSettingsFolder(const QString& folder);
 
 // One value of the pane's settings, and storing one at once: a choice made
 // just before the pane is closed is not lost.
