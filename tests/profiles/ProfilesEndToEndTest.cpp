@@ -1139,7 +1139,8 @@ void ProfilesEndToEndTest::anAutomaticModeNetworkIsAddedAsInfrastructure() {
         click(d, "ProfileEditorOK");
     });
     page().AddFromSurvey(*network);
-    QCOMPARE(TextOf(stored().at(0), k::NetworkType), std::string("1"));
+    QCOMPARE(stored().size(), std::size_t{1});
+    QCOMPARE(TextOf(stored()[0], k::NetworkType), std::string("1"));
 }
 
 void ProfilesEndToEndTest::aSharedNameStoresTheSelectedAccessPoint() {
