@@ -36,6 +36,11 @@ void PaneStatus::JoinRequested(std::string network) {
     join_ = PendingJoin{std::move(network), clock_()};
 }
 
+void PaneStatus::ProfileNotApplied(std::string text) {
+    outcome_ = text;
+    say(std::move(text));
+}
+
 void PaneStatus::LinkRefreshed(const LinkSeen& seen) {
     switch (seen.state) {
     case LinkSeen::State::NoCard:
@@ -58,7 +63,7 @@ void PaneStatus::LinkRefreshed(const LinkSeen& seen) {
             // What described a state that no longer holds goes; what reported
             // the outcome of a join stays until something new happens.
             const std::string& shown = scans_ > 0 ? beforeScan_ : text_;
-            if (!shown.starts_with("Could not join ")) {
+            if (shown != outcome_) {
                 say(std::string());
             }
             return;
@@ -66,7 +71,8 @@ void PaneStatus::LinkRefreshed(const LinkSeen& seen) {
         break;
     }
     if (clock_() - join_->requested >= kJoinDeadline) {
-        say("Could not join " + join_->network);
+        outcome_ = "Could not join " + join_->network;
+        say(outcome_);
         join_.reset();
     }
 }

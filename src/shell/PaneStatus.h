@@ -26,6 +26,9 @@ public:
     void ScanEnded();
     // A join request for `network` (its shown name) went to the driver.
     void JoinRequested(std::string network);
+    // A profile could not be applied; `text` says which and why. It stays
+    // until something new happens, as a failed join does.
+    void ProfileNotApplied(std::string text);
     void LinkRefreshed(const LinkSeen& seen);
 
     const std::string& text() const { return text_; }
@@ -44,4 +47,5 @@ private:
     std::string beforeScan_;  // said again once the scan wait is over
     int scans_ = 0;
     std::optional<PendingJoin> join_;
+    std::string outcome_;  // the last line that reported how a request ended
 };

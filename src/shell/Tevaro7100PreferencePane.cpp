@@ -103,6 +103,10 @@ void Tevaro7100PreferencePane::connectStatusLine() {
     }
     if (auto* profiles = contents_->find<ProfileController>("ProfilePage")) {
         connect(profiles, &ProfileController::joinRequested, this, joining);
+        connect(profiles, &ProfileController::profileNotApplied, this, [this](const QString& text) {
+            status_.ProfileNotApplied(text.toStdString());
+            showStatus();
+        });
     }
     if (auto* link = contents_->find<CurrentWirelessNetworkController>("LinkStatusPage")) {
         auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage");

@@ -8,13 +8,17 @@
 #include "state/SharedState.h"
 
 SurveyedNetwork SurveyedNetworkOf(const BssidEntry& entry) {
+    return SurveyedNetworkOf(entry, WpaKind(ReadWpaElement(entry)));
+}
+
+SurveyedNetwork SurveyedNetworkOf(const BssidEntry& entry, unsigned wpaKind) {
     const NDIS_WLAN_BSSID_EX& e = entry.fixed;
     SurveyedNetwork n;
     n.ssid = SsidBytes(e.Ssid);
     std::copy(std::begin(e.MacAddress), std::end(e.MacAddress), n.bssid.begin());
     n.networkType = static_cast<int>(e.InfrastructureMode);
     n.channel = static_cast<int>(ChannelByFrequency(e.Configuration.DSConfig).value_or(ChannelFreqTable[0].lChannel));
-    const unsigned k = WpaKind(ReadWpaElement(entry));
+    const unsigned k = wpaKind;
     if (k == 2 || k == 3) {
         n.authenticationMode = k == 2 ? Ndis802_11AuthModeWPAPSK : Ndis802_11AuthModeWPANone;
         n.encryptionStatus = EncryptionText(entry) == "TKIP" ? Ndis802_11Encryption2Enabled

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "records/DriverBundle.h"
 #include "adapter/QW7100Access.h"
@@ -18,6 +20,7 @@
 #include "pages/about/AboutController.h"
 #include "pages/about/AboutInformation.h"
 #include "platform/iokit/RegistryFolder.h"
+#include "platform/log/Log.h"
 #include "platform/toolkit/Nib.h"
 
 namespace {
@@ -88,6 +91,7 @@ private slots:
     void aMissingOrBrokenInformationFileShowsNoDriverVersion();
     void theRootFolderComesFromTheOptionTheEnvironmentOrTheRegistry();
     void theTextsCanBeSelectedAndCopied();
+    void asksTwoQueriesWithClearedBuffersOfTheirOwnSizes();
 };
 
 void AboutPageTest::showsTheVersionsAndTheAddress_data() {
@@ -183,6 +187,37 @@ void AboutPageTest::theTextsCanBeSelectedAndCopied() {
     mac.selectAll();
     mac.copy();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("02-1A-2B-3C-4D-FE"));
+}
+
+void AboutPageTest::asksTwoQueriesWithClearedBuffersOfTheirOwnSizes() {
+    emu::EmulatedCard emulated(cardWith(""));
+    emulated.plugIn();
+    AboutPage page;
+    std::vector<std::string> lines;
+    qwlog::setSinkForTests([&lines](std::string_view line) {
+        if (line.find("AboutPageController") != std::string_view::npos) {
+            lines.emplace_back(line);
+        }
+    });
+    page.load();
+    qwlog::setSinkForTests({});
+    std::vector<std::string> expected;
+    if constexpr (qwlog::kDebugSwitch) {
+        expected.emplace_back("#### AboutPageController - GetAllInformation ####\n");
+    }
+    QCOMPARE(lines, expected);
+
+    const auto& journal = emulated.journal();
+    QCOMPARE(journal.size(), std::size_t{2});
+    const std::pair<ULONG, std::size_t> queries[] = {{OID_PRIV_EEPROM_VERSION, 4}, {OID_802_3_CURRENT_ADDRESS, 6}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& [oid, size] = queries[i];
+        QCOMPARE(journal[i].oid(), oid);
+        QVERIFY(!journal[i].isSet);
+        QCOMPARE(journal[i].inputLength, size);
+        QCOMPARE(journal[i].capacity, static_cast<ULONG>(size));
+        QCOMPARE(journal[i].input, std::vector<std::byte>(size));  // cleared before it is asked
+    }
 }
 
 QTEST_MAIN(AboutPageTest)

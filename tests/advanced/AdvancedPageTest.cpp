@@ -133,7 +133,9 @@ private slots:
     void aCardWithout80211aGetsAndSavesTheMixedMode_data();
     void aCardWithout80211aGetsAndSavesTheMixedMode();
     void applyingTwiceSendsModeAndConfigurationOnlyWhenTheDriverDiffers();
+    void theStationConfigurationKeepsTheDriversOwnFields_data();
     void theStationConfigurationKeepsTheDriversOwnFields();
+    void everySetGoesOutWithACountWordOfZero();
     void aFailingOrShortStationConfigurationQuerySkipsItsSet_data();
     void aFailingOrShortStationConfigurationQuerySkipsItsSet();
     void aFailingPhyModeQuerySendsTheMode();
@@ -304,7 +306,16 @@ void AdvancedPageTest::applyingTwiceSendsModeAndConfigurationOnlyWhenTheDriverDi
     QCOMPARE(pane.lastSet<DesiredRatesRecord>(OID_802_11_DESIRED_RATES), rates({22, 11, 4, 2}));
 }
 
+void AdvancedPageTest::theStationConfigurationKeepsTheDriversOwnFields_data() {
+    QTest::addColumn<bool>("radioSwitchOn");
+    QTest::addColumn<bool>("eepromError");
+    QTest::newRow("radio switch on") << true << false;
+    QTest::newRow("radio switch off, EEPROM error") << false << true;
+}
+
 void AdvancedPageTest::theStationConfigurationKeepsTheDriversOwnFields() {
+    QFETCH(bool, radioSwitchOn);
+    QFETCH(bool, eepromError);
     AdvancedPane pane;
     pane.start();
     QW_802_11_STA_CONFIG before{};
@@ -312,8 +323,8 @@ void AdvancedPageTest::theStationConfigurationKeepsTheDriversOwnFields() {
     before.UseShortSlotTime = 1;
     before.Rsv1 = 0x1234;
     pane.setDriverStaConfig(before);
-    pane.fixture.card().setHardwareRadio(false);
-    pane.fixture.card().setEepromError(true);
+    pane.fixture.card().setHardwareRadio(radioSwitchOn);
+    pane.fixture.card().setEepromError(eepromError);
     pane.fixture.card().clearJournal();
 
     pane.choose("BGprotection", 2);
@@ -327,9 +338,29 @@ void AdvancedPageTest::theStationConfigurationKeepsTheDriversOwnFields() {
     QCOMPARE(sent.UseBGProtection, 2U);
     QCOMPARE(sent.UseShortSlotTime, 0U);
     QCOMPARE(sent.UseOfdmRatesIn11gAdhoc, 1U);
-    QCOMPARE(sent.HwRadioStatus, 0U);       // as the driver said
-    QCOMPARE(sent.Rsv1, 0x1234U);           // as the driver said
-    QCOMPARE(sent.SystemErrorBitmap, 1U);   // as the driver said
+    QCOMPARE(sent.HwRadioStatus, radioSwitchOn ? 1U : 0U);  // as the driver said
+    QCOMPARE(sent.Rsv1, 0x1234U);                          // as the driver said
+    QCOMPARE(sent.SystemErrorBitmap, eepromError ? 1U : 0U);  // as the driver said
+}
+
+void AdvancedPageTest::everySetGoesOutWithACountWordOfZero() {
+    AdvancedPane pane;
+    pane.start();
+    pane.choose("WirelessMode", 1);  // the card is in a/b/g mixed mode: the mode is set
+    pane.box("EnableTXburst").click();  // and the station configuration
+    pane.button("Apply").click();
+    pane.button("RadioOnOff").click();
+    std::vector<ULONG> sets;
+    for (const auto& entry : pane.fixture.card().journal()) {
+        const ULONG oid = entry.oid();
+        if (entry.isSet && (oid == OID_PRIV_PHY_MODE || oid == OID_PRIV_STA_CONFIG ||
+                            oid == OID_802_11_DESIRED_RATES || oid == OID_PRIV_RADIO)) {
+            sets.push_back(oid);
+            QCOMPARE(entry.capacity, ULONG{0});  // the caller's count word, started at 0
+        }
+    }
+    QCOMPARE(sets, (std::vector<ULONG>{OID_PRIV_PHY_MODE, OID_PRIV_STA_CONFIG, OID_802_11_DESIRED_RATES,
+                                       OID_PRIV_RADIO}));
 }
 
 void AdvancedPageTest::aFailingOrShortStationConfigurationQuerySkipsItsSet_data() {

@@ -81,4 +81,24 @@ TEST_F(PaneStatusTest, StatesThatNoLongerHoldAreNotSaid) {
     EXPECT_EQ(status.text(), "No wireless card");
 }
 
+TEST_F(PaneStatusTest, AProfileNotAppliedIsSaidUntilSomethingNewHappens) {
+    const std::string refused = "Profile \"Home\" was not applied: its pre-shared key is not valid";
+    see(LinkSeen::State::NotConnected);
+    status.ProfileNotApplied(refused);
+    EXPECT_EQ(status.text(), refused);
+    see(LinkSeen::State::NotConnected);  // nothing was sent: the line still says why
+    EXPECT_EQ(status.text(), refused);
+    status.ScanStarted();
+    status.ScanEnded();
+    see(LinkSeen::State::NotConnected);
+    EXPECT_EQ(status.text(), refused);
+    status.JoinRequested("Cafe");
+    EXPECT_EQ(status.text(), "Joining Cafe\xE2\x80\xA6");
+
+    see(LinkSeen::State::Connected, "Cafe");
+    status.ProfileNotApplied(refused);
+    see(LinkSeen::State::Connected, "Cafe");  // still on the network it was on
+    EXPECT_EQ(status.text(), "Connected to Cafe");
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 // The profile store and the request a stored profile makes, without widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <variant>
 
 #include "TempHome.h"
 #include "pages/profiles/ProfileRecord.h"
@@ -214,18 +217,49 @@ TEST(ProfileRequest, WpaKeys) {
     }
 }
 
-TEST(ProfileRequest, ProfilesThatCannotBeSentQueueNothing) {
+TEST(ProfileRequest, ProfilesThatCannotBeSentQueueNothingAndSayWhy) {
     const CapturedLog log;
-    EXPECT_FALSE(BuildProfileRequest(Stored({{k::AuthenticationType, "2"}, {k::WpaPsk, "caf\xC3\xA9 au lait"}})));
-    EXPECT_FALSE(BuildProfileRequest(Stored({{k::AuthenticationType, "2"}, {k::WpaPsk, std::string(70, 'a')}})));
-    EXPECT_FALSE(BuildProfileRequest(Stored({{k::Ssid, std::string(33, 's')}})));
-    EXPECT_TRUE(BuildProfileRequest(Stored({{k::Ssid, std::string(32, 's')}})));
-    const auto said = [&](std::string_view text) {
-        return std::count_if(log.lines.begin(), log.lines.end(),
-                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    const std::string keyLine =
+        "!!!! ProfilePageController - BuildProfileRequest - The profile's pre-shared key cannot be used; nothing "
+        "applied. !!!!\n";
+    const std::string nameLine =
+        "!!!! ProfilePageController - BuildProfileRequest - The profile's SSID is longer than 32 bytes; nothing "
+        "applied. !!!!\n";
+    const struct {
+        ProfileRecord profile;
+        ProfileFault fault;
+        std::string line;
+    } cases[] = {
+        {Stored({{k::AuthenticationType, "2"}, {k::WpaPsk, "caf\xC3\xA9 au lait"}}), ProfileFault::PreSharedKeyNotValid,
+         keyLine},
+        {Stored({{k::AuthenticationType, "2"}, {k::WpaPsk, std::string(70, 'a')}}), ProfileFault::PreSharedKeyNotValid,
+         keyLine},
+        {Stored({{k::Ssid, std::string(33, 's')}}), ProfileFault::SsidTooLong, nameLine},
     };
-    EXPECT_EQ(said("pre-shared key cannot be used"), 2);
-    EXPECT_EQ(said("longer than 32 bytes"), 1);
+    for (const auto& c : cases) {
+        const auto built = BuildProfileRequestOrFault(c.profile);
+        ASSERT_TRUE(std::holds_alternative<ProfileFault>(built));
+        EXPECT_EQ(std::get<ProfileFault>(built), c.fault);
+        EXPECT_FALSE(BuildProfileRequest(c.profile));
+    }
+    EXPECT_TRUE(BuildProfileRequest(Stored({{k::Ssid, std::string(32, 's')}})));
+    // Failure lines, written with the debug switch as every failure line is; never the key itself.
+    std::vector<std::string> expected;
+    if constexpr (qwlog::kDebugSwitch) {
+        for (const auto& c : cases) {
+            expected.push_back(c.line);
+            expected.push_back(c.line);
+        }
+    }
+    std::vector<std::string> failures;
+    std::copy_if(log.lines.begin(), log.lines.end(), std::back_inserter(failures),
+                 [](const std::string& line) { return line.starts_with("!!!! "); });
+    EXPECT_EQ(failures, expected);
+
+    EXPECT_EQ(NotAppliedText(Stored({{k::ProfileName, "Home"}}), ProfileFault::PreSharedKeyNotValid),
+              "Profile \"Home\" was not applied: its pre-shared key is not valid");
+    EXPECT_EQ(NotAppliedText(Stored({{k::ProfileName, "Long"}}), ProfileFault::SsidTooLong),
+              "Profile \"Long\" was not applied: its network name is longer than 32 bytes");
 }
 
 // ---- the stores ---------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "PaneFixture.h"
@@ -39,6 +41,7 @@
 #include "platform/prefs/KeptFiles.h"
 #include "platform/prefs/PropertyList.h"
 #include "platform/prefs/UserDefaults.h"
+#include "platform/toolkit/PaneTimer.h"
 #include "shell/Tevaro7100Controller.h"
 #include "state/SharedState.h"
 
@@ -127,7 +130,90 @@ void pick(QDialog& dialog, const char* combo, int index) {
     found->setCurrentIndex(index);
 }
 
+void setBox(QDialog& dialog, const char* name, bool on) {
+    auto* box = dialog.findChild<QCheckBox*>(QLatin1String(name));
+    QVERIFY2(box != nullptr, name);
+    if (box->isChecked() != on) {
+        box->click();
+    }
+}
+
+bool boxOn(QDialog& dialog, const char* name) {
+    auto* box = dialog.findChild<QCheckBox*>(QLatin1String(name));
+    return box != nullptr && box->isChecked();
+}
+
+using Values = std::initializer_list<std::pair<std::string_view, std::string>>;
+
+ProfileRecord with(ProfileRecord r, Values changes) {
+    for (const auto& [key, value] : changes) {
+        r.set(key, prefs::Value(value));
+    }
+    return r;
+}
+
+// An ad hoc shared-key profile with a value other than a new profile's in every
+// field it can hold: four ASCII keys, key 3 transmitting.
+ProfileRecord atticProfile() {
+    return with({}, {{k::ProfileName, "Attic"},       {k::AcPowerCam, "1"},        {k::AuthenticationType, "1"},
+                     {k::Channel, "7"},               {k::EncryptionType, "1"},    {k::FragmentationThreshold, "1000"},
+                     {k::NetworkType, "0"},           {k::PreambleType, "2"},      {k::PowerSaveMode, "1"},
+                     {k::RtsThreshold, "500"},        {k::Ssid, "PlayroomAdhoc"},  {k::TxPower, "3"},
+                     {k::Bssid, "02005E100008"},      {k::WepKey[0], "abcde"},     {k::WepKey[1], "fghij"},
+                     {k::WepKey[2], "klmno"},         {k::WepKey[3], "pqrst"},     {k::WepKeyType[0], "1"},
+                     {k::WepKeyType[1], "1"},         {k::WepKeyType[2], "1"},     {k::WepKeyType[3], "1"},
+                     {k::WepKeyUse, "2"},             {k::WpaPsk, ""}});
+}
+
+// An infrastructure WPA profile with AES, likewise.
+ProfileRecord labProfile() {
+    return with({}, {{k::ProfileName, "Lab"},         {k::AcPowerCam, "1"},        {k::AuthenticationType, "2"},
+                     {k::Channel, "12"},              {k::EncryptionType, "1"},    {k::FragmentationThreshold, "1500"},
+                     {k::NetworkType, "1"},           {k::PreambleType, "1"},      {k::PowerSaveMode, "1"},
+                     {k::RtsThreshold, "800"},        {k::Ssid, "LabWPA-AES"},     {k::TxPower, "4"},
+                     {k::Bssid, "02005E100005"},      {k::WepKey[0], ""},          {k::WepKey[1], ""},
+                     {k::WepKey[2], ""},              {k::WepKey[3], ""},          {k::WepKeyType[0], "1"},
+                     {k::WepKeyType[1], "1"},         {k::WepKeyType[2], "1"},     {k::WepKeyType[3], "1"},
+                     {k::WepKeyUse, "3"},             {k::WpaPsk, "aes passphrase"}});
+}
+
+// Stored keys are never shown again: the user types them as the profile has them.
+void retypeKeys(QDialog& d, const ProfileRecord& profile) {
+    if (NumberOf(profile, k::AuthenticationType) > 1) {
+        typeInto(d, "WPAPreSharedKey", QString::fromStdString(TextOf(profile, k::WpaPsk)));
+        return;
+    }
+    const char* fields[] = {"WEPKey1Text", "WEPKey2Text", "WEPKey3Text", "WEPKey4Text"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        typeInto(d, fields[i], QString::fromStdString(TextOf(profile, k::WepKey[i])));
+    }
+}
+
+// The keys whose values differ, with both values; empty when the records hold the same.
+QString differences(const ProfileRecord& got, const ProfileRecord& expected) {
+    std::map<std::string, std::pair<std::string, std::string>> all;
+    for (const auto& entry : got.entries) {
+        all[entry.key].first = TextOf(got, entry.key);
+    }
+    for (const auto& entry : expected.entries) {
+        all[entry.key].second = TextOf(expected, entry.key);
+    }
+    QString out;
+    if (got.entries.size() != expected.entries.size()) {
+        out += QStringLiteral("%1 keys, not %2; ").arg(got.entries.size()).arg(expected.entries.size());
+    }
+    for (const auto& [key, values] : all) {
+        if (values.first != values.second) {
+            out += QStringLiteral("\"%1\": \"%2\", not \"%3\"; ")
+                       .arg(QString::fromStdString(key), QString::fromStdString(values.first),
+                            QString::fromStdString(values.second));
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
 
 class ProfilesEndToEndTest final : public QObject {
     Q_OBJECT
@@ -162,6 +248,17 @@ private slots:
     void drawerDoubleClickActivates();
     void channelListSuggestsTheLeastUsedChannel();
     void diagnosticLines();
+    void editRoundTripStoresEveryFieldAsItWas_data();
+    void editRoundTripStoresEveryFieldAsItWas();
+    void eachControlChangedOnceStoresThatChangeAlone();
+    void aChangedNameTakesTheBssidOfTheNewNetwork();
+    void addShowsTheDefaultsAfterAProfileWasEdited();
+    void activationSendsTheStoredRadioSettings();
+    void anActiveProfileNotMarkedYesIsNotApplied();
+    void aProfileThatCannotBeAppliedRecordsNothingAndSaysWhy();
+    void anAdHocWpaNetworkFromTheSurveyStaysWpa();
+    void anAutomaticModeNetworkIsAddedAsInfrastructure();
+    void aSharedNameStoresTheSelectedAccessPoint();
 
 private:
     // A pane started afresh on the same HOME; the start-up's requests stay in
@@ -173,6 +270,12 @@ private:
     void add(const Script& fill);
     void activate(int row);
     ProfileList stored() const { return profilestore::LoadProfileList(); }
+    // The list stored as another session left it, and shown.
+    void storeProfiles(const ProfileList& list);
+    // Runs the editor on `row` with `script`, which must end the sheet: no alert, the sheet closed.
+    void edit(int row, const Script& script);
+    // Selects the survey row of the access point `bssid` ("02-00-5E-10-00-0D").
+    void selectSurveyRow(const QString& bssid);
 
     std::unique_ptr<testsupport::TempHome> home;
     std::unique_ptr<PaneFixture> fixture;
@@ -294,6 +397,33 @@ void ProfilesEndToEndTest::addActivateEditDeleteAWpaPskProfile() {
     QCOMPARE(fileText(home->preferences("ActiveProfileSetting.plist")), activeFile);
     const auto file = prefs::ReadPropertyList(home->preferences("Profile.plist").string());
     QVERIFY(file && file->asArray() != nullptr && file->asArray()->empty());
+}
+
+void ProfilesEndToEndTest::storeProfiles(const ProfileList& list) {
+    QVERIFY(profilestore::SaveProfileList(list).empty());
+    page().RefreshProfileList();
+}
+
+void ProfilesEndToEndTest::edit(int row, const Script& script) {
+    const std::size_t alertsBefore = fixture->responder().alerts.size();
+    table().selectRow(row);
+    fixture->responder().expectSheet(script);
+    QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileEdit"), Qt::LeftButton);
+    QCOMPARE(fixture->responder().sheetsLeftOpen, 0);
+    QCOMPARE(fixture->responder().alerts.size(), alertsBefore);
+}
+
+void ProfilesEndToEndTest::selectSurveyRow(const QString& bssid) {
+    auto* apList = fixture->pane().findChild<QTableView*>("ApList");
+    for (int row = 0; row < apList->model()->rowCount(); ++row) {
+        for (int column = 0; column < apList->model()->columnCount(); ++column) {
+            if (apList->model()->index(row, column).data().toString() == bssid) {
+                apList->selectRow(row);
+                return;
+            }
+        }
+    }
+    QFAIL(qPrintable(bssid));
 }
 
 void ProfilesEndToEndTest::adHocWepOnChannelSixIsJoinedByName() {
@@ -494,7 +624,7 @@ void ProfilesEndToEndTest::editKeepsTheProfilesOwnBssidAndName() {
     }
     QCOMPARE(TextOf(stored()[2], k::Bssid), std::string());
 
-    // A changed name keeps the BSSID too, and goes out as its UTF-8 bytes.
+    // A changed name goes out as its UTF-8 bytes, and the old BSSID goes with the old name.
     table().selectRow(0);
     fixture->responder().expectSheet([](QDialog& d) {
         typeSsid(d, QStringLiteral("Caf\u00e9"));
@@ -502,7 +632,7 @@ void ProfilesEndToEndTest::editKeepsTheProfilesOwnBssidAndName() {
     });
     QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileEdit"), Qt::LeftButton);
     QCOMPARE(BytesOf(stored()[0], k::Ssid), std::string("Caf\xC3\xA9"));
-    QCOMPARE(TextOf(stored()[0], k::Bssid), std::string("02005E100008"));
+    QCOMPARE(TextOf(stored()[0], k::Bssid), std::string());
 }
 
 void ProfilesEndToEndTest::tooLongSsidIsRefusedInTheEditor() {
@@ -684,7 +814,7 @@ void ProfilesEndToEndTest::surveyedNetworksBecomeEditorChoices_data() {
     QTest::addColumn<int>("encryIndex");
     QTest::newRow("TKIP") << "LabWPA-TKIP" << 4 << 4 << 1 << 3 << 2 << 0;
     QTest::newRow("AES") << "LabWPA-AES" << 4 << 6 << 1 << 9 << 2 << 1;
-    QTest::newRow("ad hoc WPA") << "SecureAdhoc" << 5 << 4 << 0 << 2 << 0 << 0;
+    QTest::newRow("ad hoc WPA") << "SecureAdhoc" << 5 << 4 << 0 << 2 << 2 << 0;
     QTest::newRow("WEP") << "HomeWEP64" << 0 << 0 << 1 << 6 << 0 << 1;
     QTest::newRow("open") << "CafeOpen" << 0 << 1 << 1 << 1 << 0 << 0;
     QTest::newRow("WPA-802.1X") << "CorpWPA" << 0 << 0 << 1 << 4 << 0 << 1;
@@ -840,6 +970,343 @@ void ProfilesEndToEndTest::channelListSuggestsTheLeastUsedChannel() {
     G_pBssidList.reset();
     open();  // without a scan list there is nothing to suggest
     QCOMPARE(toolTips, (QStringList{QStringLiteral("Least used here: channel 14"), QString()}));
+}
+
+void ProfilesEndToEndTest::editRoundTripStoresEveryFieldAsItWas_data() {
+    QTest::addColumn<int>("which");
+    QTest::newRow("ad hoc, shared key, WEP") << 0;
+    QTest::newRow("infrastructure, WPA with AES") << 1;
+}
+
+void ProfilesEndToEndTest::editRoundTripStoresEveryFieldAsItWas() {
+    QFETCH(int, which);
+    const ProfileRecord profile = which == 0 ? atticProfile() : labProfile();
+    storeProfiles({profile});
+    // A new profile's defaults first, so that a field not shown from the profile shows.
+    fixture->responder().expectSheet([](QDialog& d) { click(d, "ProfileEditorCancel"); });
+    QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileAdd"), Qt::LeftButton);
+    edit(0, [profile](QDialog& d) {
+        retypeKeys(d, profile);
+        click(d, "ProfileEditorOK");
+    });
+    const QString diff = differences(stored().at(0), profile);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void ProfilesEndToEndTest::eachControlChangedOnceStoresThatChangeAlone() {
+    struct Change {
+        const char* what;
+        ProfileRecord profile;
+        std::function<void(QDialog&)> act;
+        ProfileRecord expected;
+    };
+    const ProfileRecord attic = atticProfile();
+    const ProfileRecord lab = labProfile();
+    const ProfileRecord camOff = with(attic, {{k::AcPowerCam, "0"}});
+    const ProfileRecord saveOff = with(attic, {{k::PowerSaveMode, "0"}});
+    const Change changes[] = {
+        {"name", attic, [](QDialog& d) { typeInto(d, "ProfileName", "Loft"); }, with(attic, {{k::ProfileName, "Loft"}})},
+        {"AC power CAM", camOff, [](QDialog& d) { setBox(d, "CamWhenAcPower", true); }, attic},
+        {"power save", saveOff, [](QDialog& d) { setBox(d, "PSMode", true); }, attic},
+        {"channel", attic, [](QDialog& d) { pick(d, "Channel", 10); }, with(attic, {{k::Channel, "11"}})},
+        {"network type", attic, [](QDialog& d) { pick(d, "NetworkType", 1); }, with(attic, {{k::NetworkType, "1"}})},
+        {"preamble", attic, [](QDialog& d) { pick(d, "PreambleType", 0); }, with(attic, {{k::PreambleType, "0"}})},
+        {"transmit power", attic, [](QDialog& d) { pick(d, "TxPower", 1); }, with(attic, {{k::TxPower, "1"}})},
+        {"RTS threshold", attic, [](QDialog& d) { typeInto(d, "RtsThresholdText", "1200"); },
+         with(attic, {{k::RtsThreshold, "1200"}})},
+        {"fragmentation threshold", attic, [](QDialog& d) { typeInto(d, "FragThresholdText", "800"); },
+         with(attic, {{k::FragmentationThreshold, "800"}})},
+        {"authentication", attic, [](QDialog& d) { choose(d, "AuthenType", 0); },
+         with(attic, {{k::AuthenticationType, "0"}})},
+        {"encryption", attic, [](QDialog& d) { choose(d, "EncryType", 0); }, with(attic, {{k::EncryptionType, "0"}})},
+        {"key type", attic,
+         [](QDialog& d) {
+             pick(d, "WEPKey2Combo", 0);
+             typeInto(d, "WEPKey2Text", "666768696A");  // "fghij" in hexadecimal
+         },
+         with(attic, {{k::WepKeyType[1], "0"}})},
+        {"key", attic, [](QDialog& d) { typeInto(d, "WEPKey1Text", "vwxyz"); }, with(attic, {{k::WepKey[0], "vwxyz"}})},
+        {"transmit key", attic, [](QDialog& d) { check(d, "WEPKey4Radio"); }, with(attic, {{k::WepKeyUse, "3"}})},
+        {"WPA encryption", lab, [](QDialog& d) { choose(d, "EncryType", 0); }, with(lab, {{k::EncryptionType, "0"}})},
+        {"pre-shared key", lab, [](QDialog& d) { typeInto(d, "WPAPreSharedKey", "another passphrase"); },
+         with(lab, {{k::WpaPsk, "another passphrase"}})},
+    };
+    for (const Change& change : changes) {
+        storeProfiles({change.profile});
+        edit(0, [&change](QDialog& d) {
+            retypeKeys(d, change.profile);
+            change.act(d);
+            click(d, "ProfileEditorOK");
+        });
+        const QString diff = differences(stored().at(0), change.expected);
+        QVERIFY2(diff.isEmpty(), qPrintable(QString::fromLatin1(change.what) + QStringLiteral(": ") + diff));
+    }
+}
+
+void ProfilesEndToEndTest::aChangedNameTakesTheBssidOfTheNewNetwork() {
+    const ProfileRecord lab = labProfile();
+    storeProfiles({lab});
+    const auto renamed = [this, &lab](const std::function<void(QDialog&)>& act) {
+        edit(0, [&](QDialog& d) {
+            retypeKeys(d, lab);
+            act(d);
+            click(d, "ProfileEditorOK");
+        });
+        return std::pair(TextOf(stored().at(0), k::Ssid), TextOf(stored().at(0), k::Bssid));
+    };
+    using Stored = std::pair<std::string, std::string>;
+    // Picked from the list: the access point picked.
+    QCOMPARE(renamed([](QDialog& d) { pickSsid(d, "LabWPA-TKIP"); }), Stored("LabWPA-TKIP", "02005E100004"));
+    // Of two access points with one name, the one picked: the list holds one item per access point.
+    QCOMPARE(renamed([](QDialog& d) {
+                 QComboBox* ssid = comboOf(d, "SSID");
+                 int last = -1;
+                 for (int i = 0; i < ssid->count(); ++i) {
+                     last = ssid->itemText(i) == QStringLiteral("Campus") ? i : last;
+                 }
+                 ssid->setCurrentIndex(last);
+             }),
+             Stored("Campus", "02005E10000D"));
+    // Unchanged, the stored BSSID stays, though the editor shows the first Campus.
+    QCOMPARE(renamed([](QDialog&) {}), Stored("Campus", "02005E10000D"));
+    // Typed: joined by its name.
+    QCOMPARE(renamed([](QDialog& d) { typeSsid(d, "Elsewhere"); }), Stored("Elsewhere", ""));
+    activate(0);
+    QCOMPARE(fixture->card().journal().back().oid(), ULONG{OID_802_11_SSID});
+    // An ad hoc profile is joined by its name, whatever was picked.
+    QCOMPARE(renamed([](QDialog& d) {
+                 pick(d, "NetworkType", 0);
+                 pickSsid(d, "CafeOpen");
+             }),
+             Stored("CafeOpen", ""));
+}
+
+void ProfilesEndToEndTest::addShowsTheDefaultsAfterAProfileWasEdited() {
+    const ProfileRecord attic = atticProfile();
+    storeProfiles({attic});
+    const auto editAndCancel = [this, &attic] {
+        edit(0, [&attic](QDialog& d) {
+            retypeKeys(d, attic);
+            click(d, "ProfileEditorCancel");
+        });
+    };
+    const auto showsDefaults = [](QDialog& d, const QString& ssid) {
+        QCOMPARE(d.findChild<QTabWidget*>("TabView")->currentIndex(), 0);
+        QCOMPARE(textOf(d, "ProfileName"), QStringLiteral("PROF1"));
+        QCOMPARE(comboOf(d, "SSID")->currentText(), ssid);
+        QVERIFY(!boxOn(d, "CamWhenAcPower"));
+        QVERIFY(!boxOn(d, "PSMode"));
+        QCOMPARE(comboOf(d, "AuthenType")->currentIndex(), 0);
+        QCOMPARE(comboOf(d, "EncryType")->currentIndex(), 0);
+        QCOMPARE(comboOf(d, "Channel")->currentIndex(), 0);
+        QCOMPARE(comboOf(d, "NetworkType")->currentIndex(), 1);
+        QCOMPARE(comboOf(d, "PreambleType")->currentIndex(), 0);
+        QCOMPARE(comboOf(d, "TxPower")->currentIndex(), 0);
+        for (const char* combo : {"WEPKey1Combo", "WEPKey2Combo", "WEPKey3Combo", "WEPKey4Combo"}) {
+            QCOMPARE(comboOf(d, combo)->currentIndex(), 0);
+        }
+        for (const char* field : {"WEPKey1Text", "WEPKey2Text", "WEPKey3Text", "WEPKey4Text", "WPAPreSharedKey"}) {
+            QVERIFY2(textOf(d, field).isEmpty(), field);
+        }
+        QVERIFY(d.findChild<QRadioButton*>("WEPKey1Radio")->isChecked());
+        QCOMPARE(textOf(d, "RtsThresholdText"), QStringLiteral("2347"));
+        QCOMPARE(textOf(d, "FragThresholdText"), QStringLiteral("2346"));
+        QVERIFY(!boxOn(d, "RtsThresholdCheck"));
+        QVERIFY(!boxOn(d, "FragThresholdCheck"));
+        QVERIFY(!textOf(d, "RtsThresholdText").isEmpty() && !d.findChild<QLineEdit*>("RtsThresholdText")->isEnabled());
+        click(d, "ProfileEditorCancel");
+    };
+
+    editAndCancel();
+    fixture->responder().expectSheet([&showsDefaults](QDialog& d) { showsDefaults(d, QString()); });
+    QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileAdd"), Qt::LeftButton);
+    QCOMPARE(fixture->responder().sheetsLeftOpen, 0);
+
+    // From the survey likewise (an open infrastructure network on channel 1).
+    editAndCancel();
+    selectSurveyRow("02-00-5E-10-00-01");
+    fixture->responder().expectSheet([&showsDefaults](QDialog& d) { showsDefaults(d, QStringLiteral("CafeOpen")); });
+    fixture->pane().contents().find<SiteSurveyController>("SiteSurveyPage")->OnAddToProfile();
+    QCOMPARE(fixture->responder().sheetsLeftOpen, 0);
+    QCOMPARE(stored().size(), std::size_t{1});
+}
+
+void ProfilesEndToEndTest::activationSendsTheStoredRadioSettings() {
+    storeProfiles({atticProfile(), labProfile()});
+    SiteSurveyController& survey = *fixture->pane().contents().find<SiteSurveyController>("SiteSurveyPage");
+    QVERIFY(survey.siteSurveyTimer().isRunning());
+    const int running = toolkit::PaneTimer::runningCount();
+    // What holds while the request goes out: the survey timer stopped, no rescan pending.
+    std::vector<std::pair<int, BOOL>> duringTasks;
+    std::vector<std::string>& logLines = fixture->logLines;
+    qwlog::setSinkForTests([&logLines, &duringTasks](std::string_view line) {
+        logLines.emplace_back(line);
+        if (line.starts_with("#### SiteSurveyPageController - DoTask - taskType = 2 ")) {
+            duringTasks.emplace_back(toolkit::PaneTimer::runningCount(), G_bRescan);
+        }
+    });
+    G_bRescan = YES;
+    activate(0);
+    G_bRescan = YES;
+    const auto adHoc = fixture->card().journal();
+    activate(1);
+    const auto infrastructure = fixture->card().journal();
+    qwlog::setSinkForTests([&logLines](std::string_view line) { logLines.emplace_back(line); });
+
+    const std::vector<std::pair<int, BOOL>> expectedDuring = {{running - 1, NO}, {running - 1, NO}};
+    QCOMPARE(duringTasks, expectedDuring);
+    QCOMPARE(toolkit::PaneTimer::runningCount(), running);
+    QVERIFY(survey.siteSurveyTimer().isRunning());
+    QCOMPARE(G_bRescan, NO);
+
+    // Ad hoc, shared key: the stored preamble, thresholds and power step, then the
+    // four keys (key 3 transmitting), channel 7 and the name.
+    std::vector<ULONG> adHocOids;
+    for (const auto& entry : adHoc) {
+        adHocOids.push_back(entry.oid());
+    }
+    QCOMPARE(adHocOids, sequence({OID_802_11_ADD_KEY, OID_802_11_ADD_KEY, OID_802_11_ADD_KEY, OID_802_11_ADD_KEY,
+                                  OID_802_11_CONFIGURATION, OID_802_11_CONFIGURATION, OID_802_11_SSID}));
+    QCOMPARE(decoded<ULONG>(adHoc[1]), ULONG{Ndis802_11IBSS});
+    QCOMPARE(decoded<ULONG>(adHoc[2]), 2U);     // preamble: automatic
+    QCOMPARE(decoded<ULONG>(adHoc[3]), 500U);   // RTS threshold
+    QCOMPARE(decoded<ULONG>(adHoc[4]), 1000U);  // fragmentation threshold
+    QCOMPARE(decoded<ULONG>(adHoc[5]), ULONG{Ndis802_11AuthModeShared});
+    QCOMPARE(decoded<ULONG>(adHoc[6]), ULONG{Ndis802_11WEPEnabled});
+    QCOMPARE(decoded<ULONG>(adHoc[7]), 25U);    // step 3
+    for (std::size_t key = 0; key < 4; ++key) {
+        QCOMPARE(adHoc[8 + key].oid(), ULONG{OID_802_11_ADD_KEY});
+        QCOMPARE(decoded<ULONG>(adHoc[8 + key], 4), key == 2 ? 0x80000002U : ULONG(key));
+    }
+    QCOMPARE(decoded<ULONG>(adHoc[13], 12), 2442000U);
+    QCOMPARE(std::string(reinterpret_cast<const char*>(adHoc[14].input.data()) + 4, 13), std::string("PlayroomAdhoc"));
+
+    // Infrastructure, WPA: likewise, with power save on, joined by the stored BSSID.
+    QCOMPARE(fixture->oids(), sequence({OID_PRIV_ADD_WPA_KEY, OID_802_11_POWER_MODE, OID_802_11_BSSID}));
+    QCOMPARE(decoded<ULONG>(infrastructure[1]), ULONG{Ndis802_11Infrastructure});
+    QCOMPARE(decoded<ULONG>(infrastructure[2]), 1U);     // preamble: short
+    QCOMPARE(decoded<ULONG>(infrastructure[3]), 800U);   // RTS threshold
+    QCOMPARE(decoded<ULONG>(infrastructure[4]), 1500U);  // fragmentation threshold
+    QCOMPARE(decoded<ULONG>(infrastructure[5]), ULONG{Ndis802_11AuthModeWPAPSK});
+    QCOMPARE(decoded<ULONG>(infrastructure[6]), ULONG{Ndis802_11Encryption3Enabled});
+    QCOMPARE(decoded<ULONG>(infrastructure[7]), 12U);    // step 4
+    QCOMPARE(decoded<ULONG>(infrastructure[9]), ULONG{Ndis802_11PowerModeMAX_PSP});
+    QCOMPARE(infrastructure[10].input, bytes({0x02, 0x00, 0x5E, 0x10, 0x00, 0x05}));
+    QVERIFY(fixture->card().associated());
+}
+
+void ProfilesEndToEndTest::anActiveProfileNotMarkedYesIsNotApplied() {
+    add([](QDialog& d) { pickSsid(d, "CafeOpen"); });
+    activate(0);
+    ProfileList active = profilestore::LoadActiveProfileList();
+    QCOMPARE(active.size(), std::size_t{1});
+    active[0].set(k::ActiveProfileFlag, prefs::Value("NO"));
+    QVERIFY(prefs::WritePropertyList(home->preferences("ActiveProfileSetting.plist").string(),
+                                     prefs::Value(prefs::Array{prefs::Value(active[0])})));
+    start(false);
+    QCOMPARE(fixture->count(OID_802_11_DISASSOCIATE), std::size_t{0});
+    QVERIFY(!fixture->card().associated());
+    fixture->card().pull();
+    fixture->mainController().OnTimer();
+    fixture->card().plugIn();
+    fixture->card().clearJournal();
+    fixture->mainController().OnTimer();
+    QVERIFY(fixture->sequences() > 0);  // the card was brought up again
+    QCOMPARE(fixture->count(OID_802_11_DISASSOCIATE), std::size_t{0});
+}
+
+void ProfilesEndToEndTest::aProfileThatCannotBeAppliedRecordsNothingAndSaysWhy() {
+    add([](QDialog& d) {
+        pickSsid(d, "CafeOpen");
+        typeInto(d, "ProfileName", "Cafe");
+    });
+    activate(0);
+    const fs::path activePath = home->preferences("ActiveProfileSetting.plist");
+    const std::string activeFile = fileText(activePath);
+    ProfileList list = stored();
+    list.push_back(with(labProfile(), {{k::ProfileName, "Home"}, {k::WpaPsk, std::string(70, 'a')}}));
+    list.push_back(with(labProfile(), {{k::ProfileName, "Long"}, {k::Ssid, std::string(33, 'x')}}));
+    storeProfiles(list);
+
+    const std::pair<int, QString> refused[] = {
+        {1, QStringLiteral("Profile \"Home\" was not applied: its pre-shared key is not valid")},
+        {2, QStringLiteral("Profile \"Long\" was not applied: its network name is longer than 32 bytes")},
+    };
+    for (const auto& [row, text] : refused) {
+        activate(row);
+        QVERIFY(fixture->card().journal().empty());
+        QCOMPARE(fixture->pane().statusText(), text);
+        QCOMPARE(fileText(activePath), activeFile);  // the last profile that could be applied stays active
+    }
+    QVERIFY(fixture->responder().alerts.empty());
+
+    // Found active at start: nothing is sent, and the status line says why.
+    ProfileList active = profilestore::LoadActiveProfileList();
+    QVERIFY(profilestore::WriteActiveProfileList(active, MakeActiveRecord(list[1])));
+    start(false);
+    QCOMPARE(fixture->count(OID_802_11_DISASSOCIATE), std::size_t{0});
+    QCOMPARE(fixture->pane().statusText(), refused[0].second);
+}
+
+void ProfilesEndToEndTest::anAdHocWpaNetworkFromTheSurveyStaysWpa() {
+    selectSurveyRow("02-00-5E-10-00-09");
+    fixture->responder().expectSheet([](QDialog& d) {
+        QCOMPARE(comboOf(d, "SSID")->currentText(), QStringLiteral("SecureAdhoc"));
+        QCOMPARE(comboOf(d, "AuthenType")->currentIndex(), 2);
+        QCOMPARE(comboOf(d, "EncryType")->currentIndex(), 0);
+        QCOMPARE(comboOf(d, "NetworkType")->currentIndex(), 0);
+        QVERIFY(d.findChild<QLineEdit*>("WPAPreSharedKey")->isEnabled());
+        typeInto(d, "WPAPreSharedKey", "adhoc passphrase");
+        click(d, "ProfileEditorOK");
+    });
+    fixture->pane().contents().find<SiteSurveyController>("SiteSurveyPage")->OnAddToProfile();
+    QCOMPARE(fixture->responder().sheetsLeftOpen, 0);
+    const ProfileRecord saved = stored().at(0);
+    QCOMPARE(TextOf(saved, k::AuthenticationType), std::string("2"));
+    QCOMPARE(TextOf(saved, k::EncryptionType), std::string("0"));
+    QCOMPARE(TextOf(saved, k::NetworkType), std::string("0"));
+    activate(0);
+    QCOMPARE(fixture->oids(), sequence({OID_PRIV_ADD_WPA_KEY, OID_802_11_CONFIGURATION, OID_802_11_CONFIGURATION,
+                                        OID_802_11_SSID}));
+    QCOMPARE(decoded<ULONG>(fixture->card().journal()[5]), ULONG{Ndis802_11AuthModeWPANone});
+    QCOMPARE(decoded<ULONG>(fixture->card().journal()[6]), ULONG{Ndis802_11Encryption2Enabled});
+    QVERIFY(fixture->card().associated());
+}
+
+void ProfilesEndToEndTest::anAutomaticModeNetworkIsAddedAsInfrastructure() {
+    std::optional<SurveyedNetwork> network;
+    for (std::size_t row = 0; auto entry = BssidEntryAt(G_pBssidList.bytes(), row); ++row) {
+        if (SsidBytes(entry->fixed.Ssid) == "CafeOpen") {
+            network = SurveyedNetworkOf(*entry);
+            break;
+        }
+    }
+    QVERIFY(network);
+    network->networkType = Ndis802_11AutoUnknown;
+    fixture->responder().expectSheet([](QDialog& d) {
+        QCOMPARE(comboOf(d, "NetworkType")->currentIndex(), 1);
+        click(d, "ProfileEditorOK");
+    });
+    page().AddFromSurvey(*network);
+    QCOMPARE(stored().size(), std::size_t{1});
+    QCOMPARE(TextOf(stored()[0], k::NetworkType), std::string("1"));
+}
+
+void ProfilesEndToEndTest::aSharedNameStoresTheSelectedAccessPoint() {
+    auto* survey = fixture->pane().contents().find<SiteSurveyController>("SiteSurveyPage");
+    for (const char* bssid : {"02-00-5E-10-00-0D", "02-00-5E-10-00-0C"}) {
+        selectSurveyRow(QString::fromLatin1(bssid));
+        fixture->responder().expectSheet([](QDialog& d) {
+            QCOMPARE(comboOf(d, "SSID")->currentText(), QStringLiteral("Campus"));
+            click(d, "ProfileEditorOK");
+        });
+        survey->OnAddToProfile();
+        QCOMPARE(fixture->responder().sheetsLeftOpen, 0);
+    }
+    QCOMPARE(TextOf(stored().at(0), k::Bssid), std::string("02005E10000D"));
+    QCOMPARE(TextOf(stored().at(1), k::Bssid), std::string("02005E10000C"));
+    activate(0);
+    QCOMPARE(fixture->card().journal().back().input, bytes({0x02, 0x00, 0x5E, 0x10, 0x00, 0x0D}));
 }
 
 QTEST_MAIN(ProfilesEndToEndTest)

@@ -123,6 +123,7 @@ private slots:
     void hiddenNameIsKeptForTheNextAttempt();
     void partialTasksAreAppliedInInsertionOrder();
     void everyActionWritesItsFramedLines();
+    void addToProfileHandsOverTheSelectedEntry();
 };
 
 void SurveyPageTest::rowsShowEveryNetworkInScanOrder() {
@@ -566,6 +567,27 @@ void SurveyPageTest::everyActionWritesItsFramedLines() {
                                               std::to_string(found) + " ####\n");
     }
     QCOMPARE(log.take(), expected);
+}
+
+void SurveyPageTest::addToProfileHandsOverTheSelectedEntry() {
+    SurveyPane pane;
+    pane.bringUp();
+    std::vector<SurveyedNetwork> handed;
+    pane.survey.setAddToProfileHandler([&handed](const SurveyedNetwork& network) { handed.push_back(network); });
+    PageLines log;
+    QVERIFY(pane.select("LabWPA-TKIP"));
+    pane.survey.OnAddToProfile();
+    // The WPA kind is asked of the selected row, as for Connect.
+    QCOMPARE(log.take(), Expected{}
+                             .debug({"#### SiteSurveyPageController - OnAddProfile ####\n",
+                                     "#### SiteSurveyPageController - IsItemWPA ####\n"})
+                             .lines);
+    QCOMPARE(handed.size(), std::size_t{1});
+    QCOMPARE(handed[0].ssid, std::string("LabWPA-TKIP"));
+    QCOMPARE(handed[0].entry, listIndexOf("LabWPA-TKIP"));
+    QCOMPARE(handed[0].authenticationMode, int{Ndis802_11AuthModeWPAPSK});
+    QCOMPARE(handed[0].encryptionStatus, int{Ndis802_11Encryption2Enabled});
+    QVERIFY(pane.journal().empty());  // nothing is sent
 }
 
 QTEST_MAIN(SurveyPageTest)

@@ -228,7 +228,9 @@ void ProfileController::activateRow(int row) {
         return;
     }
     const ProfileRecord profile = records_[static_cast<std::size_t>(row)];
-    apply(profile);
+    if (!apply(profile)) {
+        return;  // the active profile stays the last one that could be applied
+    }
     // The profile file is left as it is: activating changes only which profile is active.
     const bool written = profilestore::WriteActiveProfileList(recordActivate_, MakeActiveRecord(profile));
     const profilestore::Store fault[] = {profilestore::Store::ActiveProfileFile};
@@ -247,18 +249,23 @@ void ProfileController::CheckProfileSettingForConnect() {
     apply(active);
 }
 
-void ProfileController::apply(const ProfileRecord& profile) {
-    auto request = BuildProfileRequest(profile);
+bool ProfileController::apply(const ProfileRecord& profile) {
+    auto built = BuildProfileRequestOrFault(profile);
+    if (const auto* fault = std::get_if<ProfileFault>(&built)) {
+        emit profileNotApplied(QString::fromStdString(NotAppliedText(profile, *fault)));
+        return false;
+    }
     SurveyTasks* survey = surveyTasks();
-    if (!request || survey == nullptr) {
-        return;
+    if (survey == nullptr) {
+        return false;
     }
     survey->StopSiteSurveyTimer();
     G_bRescan = NO;
-    survey->SetTaskQueue(std::move(*request));
+    survey->SetTaskQueue(std::move(std::get<PROFILE_DATA>(built)));
     survey->DoTask();
     survey->StartSiteSurveyTimer();
     emit joinRequested(QString::fromStdString(SsidDisplayText(BytesOf(profile, profilekeys::Ssid))));
+    return true;
 }
 
 void ProfileController::AddFromSurvey(const SurveyedNetwork& network) {

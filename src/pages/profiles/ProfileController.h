@@ -50,6 +50,8 @@ public:
 signals:
     // A profile's join request went to the driver, for the network shown as `name`.
     void joinRequested(const QString& name);
+    // A profile could not be applied; `text` names it and says why.
+    void profileNotApplied(const QString& text);
 
 public slots:
     void OnAdd();
@@ -63,7 +65,8 @@ protected:
 private:
     std::optional<int> selectedRow() const;
     void activateRow(int row);
-    void apply(const ProfileRecord& profile);
+    // False, with nothing sent, when the profile cannot be applied.
+    bool apply(const ProfileRecord& profile);
     int runEditor();
     void updateButtons();
     void buildDrawerList(const toolkit::Nib& nib);

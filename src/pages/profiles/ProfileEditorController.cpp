@@ -7,6 +7,7 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <algorithm>
@@ -118,6 +119,9 @@ void ProfileEditorController::connectOutlets(const toolkit::Nib& nib, QW7100Acce
         FragThresholdText->setValidator(
             new QIntValidator(FragThresholdSlider->minimum(), FragThresholdSlider->maximum(), FragThresholdText));
     }
+    // Each new profile starts from the thresholds the window defines.
+    rtsDefault_ = thresholdOf(RtsThresholdCheck, RtsThresholdSlider, RtsThresholdText);
+    fragDefault_ = thresholdOf(FragThresholdCheck, FragThresholdSlider, FragThresholdText);
     if (auto* ok = toolkit::outlet<QAbstractButton>(w, "ProfileEditorOK")) {
         connect(ok, &QAbstractButton::clicked, this, &ProfileEditorController::OnOK);
     }
@@ -151,6 +155,39 @@ void ProfileEditorController::select(QComboBox* combo, int index) {
         // A stored value that names no item shows the first one.
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0);
     }
+}
+
+ProfileEditorController::Threshold ProfileEditorController::thresholdOf(const QCheckBox* check, const QSlider* slider,
+                                                                       const QLineEdit* text) {
+    return {check != nullptr && check->isChecked(), slider != nullptr ? slider->value() : 0,
+            text != nullptr ? text->text() : QString()};
+}
+
+void ProfileEditorController::showThreshold(QCheckBox* check, QSlider* slider, QLineEdit* text,
+                                            const Threshold& shown) {
+    if (slider != nullptr) {
+        const QSignalBlocker quiet(slider);  // the text is set as it is, not from the slider
+        slider->setValue(shown.position);
+    }
+    if (text != nullptr) {
+        text->setText(shown.text);
+    }
+    if (check != nullptr) {
+        check->setChecked(shown.inUse);
+    }
+}
+
+ProfileEditorController::Threshold ProfileEditorController::storedThreshold(const std::string& value,
+                                                                           const Threshold& window) {
+    const QString text = QString::fromStdString(value);
+    bool number = false;
+    const int position = text.toInt(&number);
+    return {text != window.text, number ? position : window.position, text};
+}
+
+void ProfileEditorController::showDefaultThresholds() {
+    showThreshold(RtsThresholdCheck, RtsThresholdSlider, RtsThresholdText, rtsDefault_);
+    showThreshold(FragThresholdCheck, FragThresholdSlider, FragThresholdText, fragDefault_);
 }
 
 void ProfileEditorController::resetKeys() {
@@ -190,6 +227,7 @@ void ProfileEditorController::AddInit() {
     select(PreambleType, 0);
     setChecked(PSMode, false);
     select(TxPower, 0);
+    showDefaultThresholds();
     if (SSID != nullptr) {
         SSID->setCurrentIndex(-1);
         SSID->setEditText(QString());
@@ -226,6 +264,11 @@ bool ProfileEditorController::EditInit(int index) {
     select(PreambleType, NumberOf(r, k::PreambleType));
     setChecked(PSMode, NumberOf(r, k::PowerSaveMode) != 0);
     select(TxPower, NumberOf(r, k::TxPower));
+    // The stored thresholds, so that confirming unchanged stores them again.
+    showThreshold(RtsThresholdCheck, RtsThresholdSlider, RtsThresholdText,
+                  storedThreshold(TextOf(r, k::RtsThreshold), rtsDefault_));
+    showThreshold(FragThresholdCheck, FragThresholdSlider, FragThresholdText,
+                  storedThreshold(TextOf(r, k::FragmentationThreshold), fragDefault_));
 
     GetBssidList();
     editedSsid_ = BytesOf(r, k::Ssid);
@@ -262,7 +305,10 @@ BOOL ProfileEditorController::AddProfile(const SurveyedNetwork& n) {
     int authIndex = 0;
     if (n.authenticationMode == Ndis802_11AuthModeShared) {
         authIndex = 1;
-    } else if (n.authenticationMode == Ndis802_11AuthModeWPA || n.authenticationMode == Ndis802_11AuthModeWPAPSK) {
+    } else if (n.authenticationMode == Ndis802_11AuthModeWPA || n.authenticationMode == Ndis802_11AuthModeWPAPSK ||
+               n.authenticationMode == Ndis802_11AuthModeWPANone) {
+        // An ad hoc WPA cell too: shown as open it would be saved as an open
+        // profile, which starts an unencrypted cell under the network's name.
         authIndex = 2;
     }
     if (rules_) {
@@ -276,14 +322,20 @@ BOOL ProfileEditorController::AddProfile(const SurveyedNetwork& n) {
         select(rules_->outlets().EncryType, encryIndex);
         rules_->OnSelchangeEncryptionType();
     }
-    select(NetworkType, n.networkType);
+    // A network in automatic mode is joined as an infrastructure network.
+    select(NetworkType, n.networkType == Ndis802_11IBSS ? 0 : 1);
     select(PreambleType, 0);
     setChecked(PSMode, false);
     select(TxPower, 0);
+    showDefaultThresholds();
     GetBssidList();
     if (SSID != nullptr && SSID->count() > 0) {
-        const int found = SSID->findData(QByteArray::fromStdString(n.ssid), kSsidBytesRole);
-        SSID->setCurrentIndex(std::max(found, 0));
+        const QByteArray ssid = QByteArray::fromStdString(n.ssid);
+        // Item i is scan entry i: the entry's own item, so that of several
+        // access points sharing a name the chosen one is stored.
+        const bool own = n.entry >= 0 && n.entry < SSID->count() &&
+                         SSID->itemData(n.entry, kSsidBytesRole).toByteArray() == ssid;
+        SSID->setCurrentIndex(own ? n.entry : std::max(SSID->findData(ssid, kSsidBytesRole), 0));
     }
     resetKeys();
     editedSsid_.clear();
@@ -326,6 +378,20 @@ std::optional<int> ProfileEditorController::pickedEntry() const {
     return index;
 }
 
+std::string ProfileEditorController::pickedBssid() const {
+    const auto picked = pickedEntry();
+    if (!picked) {
+        return {};
+    }
+    const auto entry = BssidEntryAt(G_pBssidList.bytes(), static_cast<std::size_t>(*picked));
+    if (!entry) {
+        return {};
+    }
+    std::array<UCHAR, 6> mac{};
+    std::copy(std::begin(entry->fixed.MacAddress), std::end(entry->fixed.MacAddress), mac.begin());
+    return BssidText(mac);
+}
+
 std::string ProfileEditorController::ssidBytes() const {
     if (SSID == nullptr) {
         return {};
@@ -360,16 +426,13 @@ ProfileRecord ProfileEditorController::createProfileData() {
 
     std::string bssid;
     if (IsNewData) {
-        if (const auto picked = pickedEntry()) {
-            if (const auto entry = BssidEntryAt(G_pBssidList.bytes(), static_cast<std::size_t>(*picked))) {
-                std::array<UCHAR, 6> mac{};
-                std::copy(std::begin(entry->fixed.MacAddress), std::end(entry->fixed.MacAddress), mac.begin());
-                bssid = BssidText(mac);
-            }
-        }
-    } else {
+        bssid = pickedBssid();
+    } else if (ssidBytes() == editedSsid_) {
         const auto parsed = ParseBssidText(editedBssid_);
         bssid = parsed ? BssidText(*parsed) : editedBssid_;
+    } else if (indexOf(NetworkType) == 1) {
+        // Another network: the old BSSID would keep joining the old access point.
+        bssid = pickedBssid();
     }
     put(k::Bssid, bssid);
 

@@ -69,7 +69,22 @@ private:
     std::string ssidBytes() const;
     // The scan-list position of the chosen item when the field still shows it.
     std::optional<int> pickedEntry() const;
+    // That entry's BSSID as stored; empty when the name was typed.
+    std::string pickedBssid() const;
     static void select(QComboBox* combo, int index);
+
+    // A threshold's three controls as the window defines them, or as they show
+    // a stored value: the text is what is stored, the slider follows it.
+    struct Threshold {
+        bool inUse = false;
+        int position = 0;
+        QString text;
+    };
+    static Threshold thresholdOf(const QCheckBox* check, const QSlider* slider, const QLineEdit* text);
+    static void showThreshold(QCheckBox* check, QSlider* slider, QLineEdit* text, const Threshold& shown);
+    // A stored value, in use when it is not the window's own.
+    static Threshold storedThreshold(const std::string& value, const Threshold& window);
+    void showDefaultThresholds();
 
     QPointer<QDialog> ProfileEditorWindow;
     QPointer<QTabWidget> TabView;
@@ -88,12 +103,14 @@ private:
     QPointer<QSlider> FragThresholdSlider;
     QPointer<QLineEdit> FragThresholdText;
     std::optional<SecurityRules> rules_;  // the security controls, key bytes and selFlag
+    Threshold rtsDefault_;
+    Threshold fragDefault_;
 
     ProfileList records_;
     bool IsNewData = false;
     int modifyIndex = 0;
     // The stored "SSID" and "BSSID" of the profile being edited: a name not
-    // touched keeps its own bytes, and the BSSID stays the profile's own.
+    // touched keeps its own bytes, and then the BSSID stays the profile's own.
     std::string editedSsid_;
     std::string editedBssid_;
 };

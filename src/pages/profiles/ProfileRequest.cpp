@@ -18,14 +18,40 @@ std::span<const UCHAR> bytesOf(const std::string& text) {
 
 void wipe(std::string& secret) { qwsec::SecureWipe(std::span<char>(secret.data(), secret.size())); }
 
+void failure(std::string_view detail) {
+    qwlog::debug(qwlog::Kind::Failure, {"ProfilePageController", "BuildProfileRequest", detail});
+}
+
 }  // namespace
 
-std::optional<PROFILE_DATA> BuildProfileRequest(const ProfileRecord& p) {
+std::string ProfileFaultText(ProfileFault fault) {
+    switch (fault) {
+    case ProfileFault::SsidTooLong:
+        return "its network name is longer than 32 bytes";
+    case ProfileFault::PreSharedKeyNotValid:
+        return "its pre-shared key is not valid";
+    }
+    return "it cannot be applied";
+}
+
+std::string NotAppliedText(const ProfileRecord& profile, ProfileFault fault) {
+    return "Profile \"" + TextOf(profile, profilekeys::ProfileName) + "\" was not applied: " + ProfileFaultText(fault);
+}
+
+std::optional<PROFILE_DATA> BuildProfileRequest(const ProfileRecord& profile) {
+    auto built = BuildProfileRequestOrFault(profile);
+    if (auto* request = std::get_if<PROFILE_DATA>(&built)) {
+        return std::move(*request);
+    }
+    return std::nullopt;
+}
+
+std::variant<PROFILE_DATA, ProfileFault> BuildProfileRequestOrFault(const ProfileRecord& p) {
     namespace k = profilekeys;
     const std::string ssid = BytesOf(p, k::Ssid);
     if (ssid.size() > sizeof(NDIS_802_11_SSID::Ssid)) {
-        qwlog::always("ProfilePageController - the profile's SSID is longer than 32 bytes; nothing applied\n");
-        return std::nullopt;
+        failure("The profile's SSID is longer than 32 bytes; nothing applied.");
+        return ProfileFault::SsidTooLong;
     }
     const int networkType = NumberOf(p, k::NetworkType);
     PROFILE_DATA r;
@@ -59,8 +85,8 @@ std::optional<PROFILE_DATA> BuildProfileRequest(const ProfileRecord& p) {
         const bool derived = DerivePreSharedKey(bytesOf(text), bytesOf(ssid), key);
         wipe(text);
         if (!derived) {
-            qwlog::always("ProfilePageController - the profile's pre-shared key cannot be used; nothing applied\n");
-            return std::nullopt;
+            failure("The profile's pre-shared key cannot be used; nothing applied.");
+            return ProfileFault::PreSharedKeyNotValid;
         }
         r.pWPAKey = MakeWpaKeyBlock(key);
         qwsec::SecureWipe(key);
@@ -83,5 +109,5 @@ std::optional<PROFILE_DATA> BuildProfileRequest(const ProfileRecord& p) {
         r.enumEncryStatus = Ndis802_11WEPDisabled;
     }
     r.bDisassociate = YES;
-    return r;
+    return std::variant<PROFILE_DATA, ProfileFault>(std::move(r));
 }

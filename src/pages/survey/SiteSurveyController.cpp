@@ -330,8 +330,14 @@ void SiteSurveyController::OnAddToProfile() {
         return;
     }
     auto held = holdEntry(CurrentSelectedItem - 1);
-    if (!held || !addToProfile_) {
+    if (!held) {
         return;
     }
-    addToProfile_(SurveyedNetworkOf(held->entry()));
+    const unsigned k = IsItemWPA();
+    if (!addToProfile_) {
+        return;
+    }
+    SurveyedNetwork network = SurveyedNetworkOf(held->entry(), k);
+    network.entry = CurrentSelectedItem - 1;
+    addToProfile_(network);
 }
