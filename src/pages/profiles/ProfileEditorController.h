@@ -12,6 +12,7 @@
 #include "surveydata/SurveyedNetwork.h"
 #include "security/SecurityRules.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -70,6 +71,8 @@ private:
     // The scan-list position of the chosen item when the field still shows it.
     std::optional<int> pickedEntry() const;
     static void select(QComboBox* combo, int index);
+    // OK stays disabled while the network name is empty.
+    void enableOK();
 
     QPointer<QDialog> ProfileEditorWindow;
     QPointer<QTabWidget> TabView;
@@ -87,6 +90,7 @@ private:
     QPointer<QCheckBox> FragThresholdCheck;
     QPointer<QSlider> FragThresholdSlider;
     QPointer<QLineEdit> FragThresholdText;
+    QPointer<QAbstractButton> ok_;
     std::optional<SecurityRules> rules_;  // the security controls, key bytes and selFlag
 
     ProfileList records_;

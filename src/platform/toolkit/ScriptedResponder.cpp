@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "platform/toolkit/Alerts.h"
 #include "platform/toolkit/ModalGuard.h"
 
 namespace toolkit {
@@ -38,6 +39,9 @@ void ScriptedResponder::runModal(const seams::AlertText& alert) {
     if (onAlert) {
         onAlert(alert);
     }
+    if (showAlerts) {
+        showMessageBox(alert);
+    }
 }
 
 void ScriptedResponder::sleepFor(std::chrono::milliseconds duration) {
@@ -59,7 +63,13 @@ int ScriptedResponder::runSheet(QDialog& dialog) {
 
     std::optional<int> code;
     auto connection = QObject::connect(&dialog, &QDialog::finished, [&code](int result) { code = result; });
+    if (showAlerts) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+    }
     dialog.show();
+    if (showAlerts) {
+        dialog.activateWindow();
+    }
     script(dialog);
     QObject::disconnect(connection);
     dialog.hide();
