@@ -1,5 +1,6 @@
 #include "platform/toolkit/ScriptedResponder.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <optional>
 
@@ -68,7 +69,8 @@ int ScriptedResponder::runSheet(QDialog& dialog) {
     }
     dialog.show();
     if (showAlerts) {
-        dialog.activateWindow();
+        // As a window manager would: the sheet shown is the active window.
+        QApplication::setActiveWindow(&dialog);
     }
     script(dialog);
     QObject::disconnect(connection);
