@@ -67,6 +67,7 @@ private slots:
     void networksTheCardCannotJoinAreRefusedWithTheirReason_data();
     void networksTheCardCannotJoinAreRefusedWithTheirReason();
     void aMixedNetworkIsJoinedAsWpa();
+    void tryingAgainANetworkNoLongerListedSaysSo();
     void securityDialogFromTheKeyboardAlone_data();
     void securityDialogFromTheKeyboardAlone();
     void hiddenNameDialogFromTheKeyboardAlone();
@@ -144,6 +145,19 @@ void TroubleTest::aMixedNetworkIsJoinedAsWpa() {
     QCOMPARE(refused.size(), 0);
     QCOMPARE(pane.oids(), kWpaPskJoin);
     QVERIFY(pane.card.associated());
+}
+
+void TroubleTest::tryingAgainANetworkNoLongerListedSaysSo() {
+    SurveyPane pane;
+    pane.bringUp();
+    QSignalSpy refused(&pane.survey, &SiteSurveyController::refused);
+    pane.survey.TryAgain(QStringLiteral("02-00-5E-99-99-99"));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.at(0).at(0).toString(),
+             QStringLiteral("The network is no longer in the list; scan again and choose it there"));
+    QVERIFY(pane.journal().empty());
+    QVERIFY(pane.responder.sheetTitles.empty());
+    QVERIFY(pane.responder.alerts.empty());
 }
 
 void TroubleTest::securityDialogFromTheKeyboardAlone_data() {

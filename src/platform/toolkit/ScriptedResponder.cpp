@@ -70,7 +70,10 @@ int ScriptedResponder::runSheet(QDialog& dialog) {
     dialog.show();
     if (showAlerts) {
         // As a window manager would: the sheet shown is the active window.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QApplication::setActiveWindow(&dialog);
+        QT_WARNING_POP
     }
     script(dialog);
     QObject::disconnect(connection);
