@@ -72,6 +72,17 @@ JoinSecurity JoinSecurityOf(const ConnectPlan& plan, bool securityConfirmed, con
     return s.AuthenType == 1 || s.EncryType == 1 ? JoinSecurity::Wep : JoinSecurity::Open;
 }
 
+JoinSecurity JoinSecurityOf(const PROFILE_DATA& r) {
+    if (r.enumAuthenMode == Ndis802_11AuthModeWPAPSK || r.enumAuthenMode == Ndis802_11AuthModeWPANone ||
+        r.enumAuthenMode == Ndis802_11AuthModeWPA) {
+        return JoinSecurity::Wpa;
+    }
+    if (r.enumAuthenMode == Ndis802_11AuthModeShared || r.enumEncryStatus == Ndis802_11WEPEnabled) {
+        return JoinSecurity::Wep;
+    }
+    return JoinSecurity::Open;
+}
+
 std::optional<PROFILE_DATA> BuildConnectRequest(const BssidEntry& entry, const ConnectPlan& plan,
                                                 bool securityConfirmed, ConnectSettings& s) {
     const NDIS_WLAN_BSSID_EX& e = entry.fixed;

@@ -25,6 +25,8 @@ ConnectPlan PlanConnect(const BssidEntry& entry);
 // What a join of `entry` with the settings the security dialog handed over
 // asks of the network (`securityConfirmed` as for BuildConnectRequest).
 JoinSecurity JoinSecurityOf(const ConnectPlan& plan, bool securityConfirmed, const ConnectSettings& settings);
+// What a built request asks of the network (a profile's activation).
+JoinSecurity JoinSecurityOf(const PROFILE_DATA& request);
 
 // The request for `entry` with what the dialogs handed over (`securityConfirmed`
 // says the security dialog ran and was confirmed). Also sets `settings.SsidSet`

@@ -102,10 +102,6 @@ void Tevaro7100PreferencePane::connectStatusLine() {
         // The wait holds the thread; the line must be drawn before it does.
         ui_->StatusLine->repaint();
     });
-    const auto joining = [this](const QString& network) {
-        status_.JoinRequested(network.toStdString());
-        showStatus();
-    };
     if (auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage")) {
         connect(survey, &SiteSurveyController::joinRequested, this,
                 [this](const QString& network, JoinSecurity security, const QString& bssid) {
@@ -123,7 +119,12 @@ void Tevaro7100PreferencePane::connectStatusLine() {
         });
     }
     if (auto* profiles = contents_->find<ProfileController>("ProfilePage")) {
-        connect(profiles, &ProfileController::joinRequested, this, joining);
+        // A profile's key is typed in the profile editor, not tried again here.
+        connect(profiles, &ProfileController::joinRequested, this,
+                [this](const QString& network, JoinSecurity security) {
+                    status_.JoinRequested(network.toStdString(), security);
+                    showStatus();
+                });
     }
     if (auto* link = contents_->find<CurrentWirelessNetworkController>("LinkStatusPage")) {
         auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage");

@@ -75,6 +75,7 @@ private slots:
     void networksTheCardCannotJoinAreSaidOnTheStatusLine();
     void profileEditorFromTheKeyboardAloneFindsTheRefusedKey();
     void profileEditorKeepsOKOffWithoutANetworkName();
+    void aProfileWithAWrongKeySaysWhatToCheck();
     void aboutShowsDashesUntilTheCardIsPutBack();
 
 private:
@@ -269,6 +270,28 @@ void TroubleEndToEndTest::profileEditorKeepsOKOffWithoutANetworkName() {
     QVERIFY(!okWithoutName);
     QVERIFY(okWithName);
     QVERIFY(profilestore::LoadProfileList().empty());
+}
+
+// The key of a profile is mended in the profile editor: the line says what to
+// check and offers nothing to try again.
+void TroubleEndToEndTest::aProfileWithAWrongKeySaysWhatToCheck() {
+    fixture->responder().expectSheet([](QDialog& dialog) {
+        auto* ssid = dialog.findChild<QComboBox*>("SSID");
+        ssid->setCurrentIndex(ssid->findText(QStringLiteral("LabWPA-AES")));
+        choose(dialog, "AuthenType", 2);
+        choose(dialog, "EncryType", 1);
+        typeInto(dialog, "WPAPreSharedKey", "not the passphrase");
+        click(dialog, "ProfileEditorOK");
+    });
+    fixture->pane().contents().find<ProfileController>("ProfilePage")->OnAdd();
+    auto& profiles = *fixture->pane().findChild<QTableView*>("profileList");
+    profiles.selectRow(0);
+    QTest::keyClick(&profiles, Qt::Key_Return);
+    QVERIFY(!fixture->card().associated());
+    advance(10s);
+    QCOMPARE(fixture->pane().statusText(),
+             QStringLiteral("Could not join LabWPA-AES: the network did not accept the key"));
+    QVERIFY(tryAgain(*fixture).isHidden());
 }
 
 void TroubleEndToEndTest::aboutShowsDashesUntilTheCardIsPutBack() {

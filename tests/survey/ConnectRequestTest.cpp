@@ -301,6 +301,20 @@ TEST(JoinWords, SayTheCauseAndWhatToCheck) {
     EXPECT_EQ(JoinFailureText("Cafe", JoinSecurity::Open), "Could not join Cafe");
 }
 
+TEST(JoinWords, TheSecurityOfABuiltRequestFollowsItsModes) {
+    const auto of = [](NDIS_802_11_AUTHENTICATION_MODE authen, NDIS_802_11_ENCRYPTION_STATUS encry) {
+        PROFILE_DATA r;
+        r.enumAuthenMode = authen;
+        r.enumEncryStatus = encry;
+        return JoinSecurityOf(r);
+    };
+    EXPECT_EQ(of(Ndis802_11AuthModeOpen, Ndis802_11WEPDisabled), JoinSecurity::Open);
+    EXPECT_EQ(of(Ndis802_11AuthModeOpen, Ndis802_11WEPEnabled), JoinSecurity::Wep);
+    EXPECT_EQ(of(Ndis802_11AuthModeShared, Ndis802_11WEPDisabled), JoinSecurity::Wep);
+    EXPECT_EQ(of(Ndis802_11AuthModeWPAPSK, Ndis802_11Encryption2Enabled), JoinSecurity::Wpa);
+    EXPECT_EQ(of(Ndis802_11AuthModeWPANone, Ndis802_11Encryption3Enabled), JoinSecurity::Wpa);
+}
+
 TEST(JoinWords, TheSecurityOfAJoinFollowsWhatTheDialogHandedOver) {
     ConnectPlan asks;
     asks.asksSecurity = true;

@@ -14,6 +14,7 @@
 #include "pages/profiles/ProfileRequest.h"
 #include "pages/profiles/ProfileStore.h"
 #include "pages/profiles/ProfileTableModel.h"
+#include "joining/ConnectRequest.h"
 #include "joining/SurveyTasks.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/Nib.h"
@@ -254,12 +255,13 @@ void ProfileController::apply(const ProfileRecord& profile) {
     if (!request || survey == nullptr) {
         return;
     }
+    const JoinSecurity security = JoinSecurityOf(*request);
     survey->StopSiteSurveyTimer();
     G_bRescan = NO;
     survey->SetTaskQueue(std::move(*request));
     survey->DoTask();
     survey->StartSiteSurveyTimer();
-    emit joinRequested(QString::fromStdString(SsidDisplayText(BytesOf(profile, profilekeys::Ssid))));
+    emit joinRequested(QString::fromStdString(SsidDisplayText(BytesOf(profile, profilekeys::Ssid))), security);
 }
 
 void ProfileController::AddFromSurvey(const SurveyedNetwork& network) {
