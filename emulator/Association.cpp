@@ -151,6 +151,7 @@ JoinOutcome judgeJoin(const Network& network, const StationSettings& station,
         return station.wpaKey && *station.wpaKey == expectedKey() ? JoinOutcome::Joined : JoinOutcome::NoTraffic;
     case Security::WpaEap:  // no 802.1X supplicant runs on this card
     case Security::RsnPsk:  // the card speaks WPA only, not RSN
+    case Security::RsnEap:
         return JoinOutcome::Refused;
     }
     return JoinOutcome::Refused;

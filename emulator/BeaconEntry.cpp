@@ -116,8 +116,12 @@ BeaconEntry buildBeaconEntry(const Network& network, LONG rssiDbm) {
         elements.add(kElementExtendedRates,
                      {network.rates.begin() + static_cast<long>(basicCount), network.rates.end()});
     }
+    // A network offering WPA and WPA2 sends its RSN element before the vendor's WPA element.
+    if (network.rsnSuites) {
+        elements.add(kElementRsn, rsnElement(*network.rsnSuites));
+    }
     if (network.suites) {
-        if (network.security == Security::RsnPsk) {
+        if (network.rsnOnly()) {
             elements.add(kElementRsn, rsnElement(*network.suites));
         } else {
             elements.add(kElementVendor, wpaElement(*network.suites));

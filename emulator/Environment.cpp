@@ -70,6 +70,7 @@ Security parseSecurity(const std::string& text, const std::string& where) {
     if (text == "wpa-eap") return Security::WpaEap;
     if (text == "wpa-none") return Security::WpaNone;
     if (text == "rsn-psk") return Security::RsnPsk;
+    if (text == "rsn-eap") return Security::RsnEap;
     fail(where, "unknown security \"" + text + "\"");
 }
 
@@ -94,6 +95,8 @@ CipherSuites defaultSuites(Security security) {
         return {Cipher::Tkip, {Cipher::Tkip}, {KeyManagement::Ieee8021X}};
     case Security::RsnPsk:
         return {Cipher::Ccmp, {Cipher::Ccmp}, {KeyManagement::Psk}};
+    case Security::RsnEap:
+        return {Cipher::Ccmp, {Cipher::Ccmp}, {KeyManagement::Ieee8021X}};
     default:
         return {Cipher::Tkip, {Cipher::Tkip}, {KeyManagement::Psk}};
     }
@@ -229,10 +232,18 @@ Network parseNetwork(const json& node, const std::string& file, std::size_t posi
         }
         [[fallthrough]];
     case Security::WpaEap:
+    case Security::RsnEap:
         network.suites =
             parseSuites(fields.has({"wpa", ""}) ? fields.object({"wpa", "WPA element"}) : json::object(),
                         network.security, where);
         break;
+    }
+    if (fields.has({"rsn", ""})) {
+        if (network.security != Security::WpaPsk && network.security != Security::WpaEap) {
+            fields.fail("an RSN element beside the WPA element (\"rsn\") belongs to a WPA network");
+        }
+        const Security wpa2 = network.security == Security::WpaPsk ? Security::RsnPsk : Security::RsnEap;
+        network.rsnSuites = parseSuites(fields.object({"rsn", "RSN element"}), wpa2, where);
     }
     if ((network.security == Security::WpaNone) != (network.mode == Ndis802_11IBSS && network.suites)) {
         fields.fail("WPA-None belongs to ad hoc cells, and ad hoc cells use no other WPA kind");

@@ -21,7 +21,7 @@ enum class Cipher : std::uint8_t { Wep40 = 1, Tkip = 2, Wrap = 3, Ccmp = 4, Wep1
 enum class KeyManagement : std::uint8_t { Ieee8021X = 1, Psk = 2 };
 
 // What the network asks of a client.
-enum class Security { Open, Wep, WpaPsk, WpaEap, WpaNone, RsnPsk };
+enum class Security { Open, Wep, WpaPsk, WpaEap, WpaNone, RsnPsk, RsnEap };
 enum class WepAuthentication { Open, Shared };
 
 struct CipherSuites {
@@ -48,10 +48,14 @@ struct Network {
     std::vector<WepKey> wepKeys;
     std::string passphrase;               // WPA-PSK, WPA-None and RSN-PSK
     std::optional<CipherSuites> suites;   // announced in a WPA (or, for RSN, an RSN) element
+    // A WPA network that offers WPA2 as well announces these in an RSN element
+    // beside its WPA element.
+    std::optional<CipherSuites> rsnSuites;
     std::vector<UCHAR> rates;             // units of 500 kbit/s
 
     bool privacy() const { return security != Security::Open; }
     bool fiveGHz() const { return isFiveGHz(frequencyKHz); }
+    bool rsnOnly() const { return security == Security::RsnPsk || security == Security::RsnEap; }
 };
 
 // The rates of 802.11b (1, 2, 5.5 and 11 Mbit/s, in units of 500 kbit/s).

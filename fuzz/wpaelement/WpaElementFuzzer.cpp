@@ -1,7 +1,8 @@
-// Feeds arbitrary element areas to the WPA element reading. The first four bytes
-// choose the entry's Length and mode; the rest is the IELength bytes, copied to
-// an exactly sized buffer so that any read past them is caught. Each answer is
-// checked against a plain walk by index over the same bytes.
+// Feeds arbitrary element areas to the WPA element reading and the WPA2-only
+// (RSN element) reading. The first four bytes choose the entry's Length and
+// mode; the rest is the IELength bytes, copied to an exactly sized buffer so
+// that any read past them is caught. Each WPA answer is checked against a
+// plain walk by index over the same bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "surveydata/RsnElement.h"
 #include "surveydata/WpaElement.h"
 
 namespace {
@@ -109,6 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WpaReading expected = reference(std::vector<std::uint8_t>(data + 4, data + size), entryLength, mode);
     if (reading.encryption != expected.encryption || reading.authentication != expected.authentication) {
         __builtin_trap();
+    }
+    // The WPA2-only reading yields only its own texts, 802.1X exactly when it says so.
+    if (const auto wpa2 = ReadWpa2Only(ies, entryLength)) {
+        const std::string_view auth = wpa2->authentication;
+        if ((auth != "WPA2" && auth != "WPA2-PSK" && auth != "WPA2-802.1X") ||
+            wpa2->enterprise != (auth == "WPA2-802.1X") ||
+            (wpa2->encryption && *wpa2->encryption != "TKIP" && *wpa2->encryption != "AES-WRAP" &&
+             *wpa2->encryption != "AES-CCMP")) {
+            __builtin_trap();
+        }
     }
     return 0;
 }

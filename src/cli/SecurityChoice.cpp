@@ -96,7 +96,10 @@ keyrules::KeyEntries entriesOf(const SecurityChoice& choice, std::string_view ke
 }  // namespace
 
 std::optional<std::string> KeyFault(const SecurityChoice& choice, std::string_view key) {
-    return keyrules::FirstKeyFault(entriesOf(choice, key));
+    if (auto fault = keyrules::FirstKeyFault(entriesOf(choice, key))) {
+        return std::move(fault->message);
+    }
+    return std::nullopt;
 }
 
 ConvertedKeys::~ConvertedKeys() { qwsec::SecureWipe(material); }

@@ -6,6 +6,7 @@
 
 #include "surveydata/AccessPointRows.h"
 #include "joining/KeyBlocks.h"
+#include "surveydata/RsnElement.h"
 #include "surveydata/SurveyLog.h"
 #include "surveydata/WpaElement.h"
 #include "platform/log/Log.h"
@@ -43,7 +44,12 @@ ConnectPlan PlanConnect(const BssidEntry& entry) {
     ConnectPlan plan;
     plan.encryption = EncryptionText(entry);
     plan.wpaKind = WpaKind(ReadWpaElement(entry));
-    plan.joinable = plan.wpaKind != 1;
+    if (ReadWpa2Only(entry)) {
+        plan.refusal = JoinRefusal::Wpa2Only;
+    } else if (plan.wpaKind == 1) {
+        plan.refusal = JoinRefusal::Enterprise;
+    }
+    plan.joinable = plan.refusal == JoinRefusal::None;
     plan.hidden = e.InfrastructureMode == Ndis802_11Infrastructure && e.Ssid.SsidLength == 0;
     plan.asksSecurity = e.Privacy != 0 || plan.wpaKind == 2 || plan.wpaKind == 3;
     if (plan.wpaKind == 2 || plan.wpaKind == 3) {
@@ -54,6 +60,27 @@ ConnectPlan PlanConnect(const BssidEntry& entry) {
         plan.presetEncryType = 1;
     }
     return plan;
+}
+
+JoinSecurity JoinSecurityOf(const ConnectPlan& plan, bool securityConfirmed, const ConnectSettings& s) {
+    if (!plan.asksSecurity || !securityConfirmed) {
+        return JoinSecurity::Open;
+    }
+    if (s.AuthenType > 1) {
+        return JoinSecurity::Wpa;
+    }
+    return s.AuthenType == 1 || s.EncryType == 1 ? JoinSecurity::Wep : JoinSecurity::Open;
+}
+
+JoinSecurity JoinSecurityOf(const PROFILE_DATA& r) {
+    if (r.enumAuthenMode == Ndis802_11AuthModeWPAPSK || r.enumAuthenMode == Ndis802_11AuthModeWPANone ||
+        r.enumAuthenMode == Ndis802_11AuthModeWPA) {
+        return JoinSecurity::Wpa;
+    }
+    if (r.enumAuthenMode == Ndis802_11AuthModeShared || r.enumEncryStatus == Ndis802_11WEPEnabled) {
+        return JoinSecurity::Wep;
+    }
+    return JoinSecurity::Open;
 }
 
 std::optional<PROFILE_DATA> BuildConnectRequest(const BssidEntry& entry, const ConnectPlan& plan,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "security/MathFunc.h"
 
@@ -16,6 +17,9 @@ constexpr std::string_view kPskTooShort =
     "Invalid WPA Pre-Shared key. WPA-PSK used field should use more 8 characters.";
 constexpr std::string_view kPskNotHex =
     "Invalid WPA Pre-Shared key. WPA-PSK used field should use more 64 hexadecimal digital.";
+// Past 64 bytes the text is neither a passphrase nor a hexadecimal key.
+constexpr std::string_view kPskTooLong =
+    "A passphrase has 8 to 63 characters; 64 characters must all be hexadecimal digits";
 constexpr std::string_view kPskNotPrintable =
     "Invalid WPA Pre-Shared key. WPA-PSK passphrase should use printable ASCII characters.";
 
@@ -43,21 +47,22 @@ std::string wepLengthAlert(int keyNumber, int type) {
 }
 
 // A key with no type selected is not judged: nothing says what it should be.
-std::optional<std::string> wepKeyFault(const WepKeyEntry& key, int keyNumber, bool emptyPasses) {
+std::optional<KeyFault> wepKeyFault(const WepKeyEntry& key, int keyNumber, bool emptyPasses) {
     if (key.type != kHexKeyType && key.type != kAsciiKeyType) {
         return std::nullopt;
     }
     if (key.text.empty() && emptyPasses) {
         return std::nullopt;
     }
-    // A hexadecimal key with another character would convert into bytes the user
-    // never typed, so it is refused like a key of the wrong length.
-    const bool fits = wepLengthFits(key.type, key.text.size()) &&
-                      (key.type != kHexKeyType || std::ranges::all_of(key.text, isHexDigit));
-    if (fits) {
-        return std::nullopt;
+    if (!wepLengthFits(key.type, key.text.size())) {
+        return KeyFault{wepLengthAlert(keyNumber, key.type), keyNumber - 1};
     }
-    return wepLengthAlert(keyNumber, key.type);
+    // A hexadecimal key with another character would convert into bytes the user
+    // never typed.
+    if (key.type == kHexKeyType && !std::ranges::all_of(key.text, isHexDigit)) {
+        return KeyFault{"WEP key " + std::to_string(keyNumber) + " is not hexadecimal", keyNumber - 1};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -116,9 +121,11 @@ std::optional<std::string_view> PreSharedKeyFault(std::span<const char> text) {
     }
     // Past 64 bytes the derivation refuses the text, so it is refused here, where
     // the user can still correct it.
-    if (n >= kHexPreSharedKey) {
-        const bool hexKey = n == kHexPreSharedKey && std::ranges::all_of(text, isHexDigit);
-        return hexKey ? std::nullopt : std::optional(kPskNotHex);
+    if (n > kHexPreSharedKey) {
+        return kPskTooLong;
+    }
+    if (n == kHexPreSharedKey) {
+        return std::ranges::all_of(text, isHexDigit) ? std::nullopt : std::optional(kPskNotHex);
     }
     if (!std::ranges::all_of(text, isPrintableAscii)) {
         return kPskNotPrintable;
@@ -126,10 +133,10 @@ std::optional<std::string_view> PreSharedKeyFault(std::span<const char> text) {
     return std::nullopt;
 }
 
-std::optional<std::string> FirstKeyFault(const KeyEntries& entries) {
+std::optional<KeyFault> FirstKeyFault(const KeyEntries& entries) {
     if (entries.authIndex > 1) {
         if (auto fault = PreSharedKeyFault(entries.preSharedKey)) {
-            return std::string(*fault);
+            return KeyFault{std::string(*fault), -1};
         }
         return std::nullopt;
     }

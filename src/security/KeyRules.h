@@ -57,9 +57,20 @@ struct KeyEntries {
 // 0 to 3: the first key marked for transmitting; key 1 when none is.
 int TransmitKeyIndex(const KeyEntries& entries);
 
-// The alert text for the first entry that may not be used, or none when the
-// entries may be used. The transmit key is judged first and must not be empty.
-std::optional<std::string> FirstKeyFault(const KeyEntries& entries);
+// An entry that may not be used: the alert text and the field to correct.
+struct KeyFault {
+    std::string message;
+    int wepKey = -1;  // 0 to 3 for a WEP key; -1 for the pre-shared key
+    bool operator==(const KeyFault&) const = default;
+};
+
+// The first entry that may not be used, or none when the entries may be used.
+// The transmit key is judged first and must not be empty.
+std::optional<KeyFault> FirstKeyFault(const KeyEntries& entries);
+
+// What each key field accepts, shown with it before anything is refused.
+inline constexpr std::string_view kWepKeyAccepts = "5 or 13 characters, or 10 or 26 hexadecimal digits";
+inline constexpr std::string_view kPreSharedKeyAccepts = "8 to 63 characters, or 64 hexadecimal digits";
 
 // The alert text for a pre-shared key text that may not be used, or none.
 std::optional<std::string_view> PreSharedKeyFault(std::span<const char> text);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/seams/Alert.h"
+#include "platform/toolkit/FieldRefusal.h"
 #include "security/SecretText.h"
 #include "security/SecureWipe.h"
 #include "state/SharedState.h"
@@ -28,16 +29,25 @@ void enable(QWidget* control, bool on) {
     }
 }
 
+// What a key field accepts, shown in it while it is empty and told to screen readers.
+void showAccepted(QLineEdit& field, std::string_view accepts) {
+    const QString text = QString::fromLatin1(accepts.data(), static_cast<qsizetype>(accepts.size()));
+    field.setPlaceholderText(text);
+    field.setAccessibleDescription(text);
+}
+
 }  // namespace
 
 SecurityRules::SecurityRules(SecurityOutlets outlets) : outlets_(outlets) {
     for (QLineEdit* field : outlets_.WEPKeyText) {
         if (field != nullptr) {
             MaskKeyField(*field);
+            showAccepted(*field, keyrules::kWepKeyAccepts);
         }
     }
     if (outlets_.WPAPreSharedKey != nullptr) {
         MaskKeyField(*outlets_.WPAPreSharedKey);
+        showAccepted(*outlets_.WPAPreSharedKey, keyrules::kPreSharedKeyAccepts);
     }
 }
 
@@ -98,7 +108,9 @@ BOOL SecurityRules::VerifyKey() {
                               outlets_.WEPKeyRadio[i] != nullptr && outlets_.WEPKeyRadio[i]->isChecked()};
     }
     if (const auto fault = keyrules::FirstKeyFault(entries)) {
-        seams::runModalAlert({*fault, std::string()});
+        QWidget* field = fault->wepKey >= 0 ? static_cast<QWidget*>(outlets_.WEPKeyText[static_cast<std::size_t>(fault->wepKey)])
+                                            : outlets_.WPAPreSharedKey;
+        toolkit::refuseField(field, {fault->message, std::string()});
         return NO;
     }
     return YES;

@@ -39,6 +39,7 @@ void DeviceWatch::AdapterAppeared() {
     call(calls_.RefreshAPList);
     call(calls_.CheckProfileSettingForConnect);
     call(calls_.StartSiteSurveyTimer);
+    call(calls_.AdapterFound);
 }
 
 void DeviceWatch::StartUp() {

@@ -16,6 +16,8 @@ public:
         std::function<void()> CheckProfileSettingForConnect;
         std::function<void()> StartSiteSurveyTimer;
         std::function<void()> ClearAPList;
+        // The adapter was brought up: pages that show the card's facts look again.
+        std::function<void()> AdapterFound;
     };
 
     DeviceWatch(QW7100Access& adapter, PageCalls calls);

@@ -6,12 +6,25 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
 
 PaneStatus::PaneStatus(Clock clock) : clock_(std::move(clock)) {}
 
-void PaneStatus::say(std::string text) {
+void PaneStatus::say(std::string text, bool lasting) {
+    lasting_ = lasting ? text : std::string();
     if (scans_ > 0) {
         beforeScan_ = std::move(text);  // shown once the wait is over
         return;
     }
     text_ = std::move(text);
+}
+
+bool PaneStatus::shownIsLasting() const {
+    const std::string& shown = scans_ > 0 ? beforeScan_ : text_;
+    return !lasting_.empty() && shown == lasting_;
+}
+
+std::optional<RetryOffer> PaneStatus::retryOffer() const {
+    if (retry_ && scans_ == 0 && shownIsLasting()) {
+        return retry_;
+    }
+    return std::nullopt;
 }
 
 void PaneStatus::ScanStarted() {
@@ -31,17 +44,20 @@ void PaneStatus::ScanEnded() {
     }
 }
 
-void PaneStatus::JoinRequested(std::string network) {
+void PaneStatus::JoinRequested(std::string network, JoinSecurity security, std::string retryKey) {
     say("Joining " + network + kEllipsis);
-    join_ = PendingJoin{std::move(network), clock_()};
+    retry_.reset();
+    join_ = PendingJoin{std::move(network), clock_(), security, std::move(retryKey)};
 }
 
-void PaneStatus::ProfileNotApplied(std::string text) {
-    outcome_ = text;
-    say(std::move(text));
+void PaneStatus::Refused(std::string why) {
+    retry_.reset();
+    say(std::move(why), true);
 }
 
 void PaneStatus::LinkRefreshed(const LinkSeen& seen) {
+    const bool changed = lastSeen_ != seen;
+    lastSeen_ = seen;
     switch (seen.state) {
     case LinkSeen::State::NoCard:
         join_.reset();  // no join can succeed without the card; the line says why
@@ -52,6 +68,9 @@ void PaneStatus::LinkRefreshed(const LinkSeen& seen) {
         say("The radio is off");
         return;
     case LinkSeen::State::Connected:
+        if (!join_ && !changed && shownIsLasting()) {
+            return;  // still on the same network: the outcome said stays
+        }
         if (!join_ || join_->network == seen.network) {
             join_.reset();
             say("Connected to " + seen.network);
@@ -62,8 +81,7 @@ void PaneStatus::LinkRefreshed(const LinkSeen& seen) {
         if (!join_) {
             // What described a state that no longer holds goes; what reported
             // the outcome of a join stays until something new happens.
-            const std::string& shown = scans_ > 0 ? beforeScan_ : text_;
-            if (shown != outcome_) {
+            if (!shownIsLasting()) {
                 say(std::string());
             }
             return;
@@ -71,8 +89,12 @@ void PaneStatus::LinkRefreshed(const LinkSeen& seen) {
         break;
     }
     if (clock_() - join_->requested >= kJoinDeadline) {
-        outcome_ = "Could not join " + join_->network;
-        say(outcome_);
+        say(JoinFailureText(join_->network, join_->security), true);
+        if (join_->security != JoinSecurity::Open && !join_->retryKey.empty()) {
+            retry_ = RetryOffer{join_->network, join_->retryKey};
+        } else {
+            retry_.reset();
+        }
         join_.reset();
     }
 }

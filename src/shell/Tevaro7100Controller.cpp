@@ -1,6 +1,7 @@
 #include "shell/Tevaro7100Controller.h"
 
 #include "adapter/QW7100Access.h"
+#include "pages/about/AboutController.h"
 #include "pages/profiles/ProfileController.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/log/Log.h"
@@ -49,6 +50,11 @@ void Tevaro7100Controller::connectOutlets(const toolkit::Nib& nib, QW7100Access&
     calls.ClearAPList = [this] {
         if (SiteSurveyPage != nullptr) {
             SiteSurveyPage->ClearAPList();
+        }
+    };
+    calls.AdapterFound = [this] {
+        if (auto* about = qobject_cast<AboutController*>(AboutPage.data())) {
+            about->CardFound();
         }
     };
     watch_.emplace(adapter, std::move(calls));

@@ -8,6 +8,7 @@
 #include "platform/toolkit/Sheets.h"
 #include "ui_Tevaro7100PreferencePane.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -42,6 +43,7 @@ Tevaro7100PreferencePane::Tevaro7100PreferencePane(QWidget* parent, ContentsLoad
     // A drawer starts closed: the first frame already shows the window as it
     // stays once the contents wake.
     ui_->NSdrawer->hide();
+    ui_->TryAgain->hide();
     // The remembered page first: it is the one a partial loading makes.
     restoreWindowState();
     contents_ = std::make_unique<PaneContents>(*this, *ui_->TabView, loading);
@@ -67,6 +69,12 @@ QString Tevaro7100PreferencePane::statusText() const { return ui_->StatusLine->t
 
 void Tevaro7100PreferencePane::showStatus() {
     ui_->StatusLine->setText(QString::fromStdString(status_.text()));
+    const auto offer = status_.retryOffer();
+    ui_->TryAgain->setVisible(offer.has_value());
+    if (offer) {
+        ui_->TryAgain->setAccessibleDescription(
+            QStringLiteral("Open the security settings for %1 again").arg(QString::fromStdString(offer->network)));
+    }
 }
 
 PaneContents& Tevaro7100PreferencePane::contents() {
@@ -94,17 +102,31 @@ void Tevaro7100PreferencePane::connectStatusLine() {
         // The wait holds the thread; the line must be drawn before it does.
         ui_->StatusLine->repaint();
     });
-    const auto joining = [this](const QString& network) {
-        status_.JoinRequested(network.toStdString());
-        showStatus();
-    };
     if (auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage")) {
-        connect(survey, &SiteSurveyController::joinRequested, this, joining);
+        connect(survey, &SiteSurveyController::joinRequested, this,
+                [this](const QString& network, JoinSecurity security, const QString& bssid) {
+                    status_.JoinRequested(network.toStdString(), security, bssid.toStdString());
+                    showStatus();
+                });
+        connect(survey, &SiteSurveyController::refused, this, [this](const QString& why) {
+            status_.Refused(why.toStdString());
+            showStatus();
+        });
+        connect(ui_->TryAgain, &QAbstractButton::clicked, this, [this, survey] {
+            if (const auto offer = status_.retryOffer()) {
+                survey->TryAgain(QString::fromStdString(offer->key));
+            }
+        });
     }
     if (auto* profiles = contents_->find<ProfileController>("ProfilePage")) {
-        connect(profiles, &ProfileController::joinRequested, this, joining);
+        // A profile's key is typed in the profile editor, not tried again here.
+        connect(profiles, &ProfileController::joinRequested, this,
+                [this](const QString& network, JoinSecurity security) {
+                    status_.JoinRequested(network.toStdString(), security);
+                    showStatus();
+                });
         connect(profiles, &ProfileController::profileNotApplied, this, [this](const QString& text) {
-            status_.ProfileNotApplied(text.toStdString());
+            status_.Refused(text.toStdString());
             showStatus();
         });
     }

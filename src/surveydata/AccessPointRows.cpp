@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapter/QW7100Access.h"
+#include "surveydata/RsnElement.h"
 #include "surveydata/SurveyLog.h"
 #include "surveydata/WpaElement.h"
 #include "platform/log/Log.h"
@@ -12,6 +13,13 @@
 #define ROW_LINE(...) QW_DEBUG_LINE(qwlog::Kind::Info, kSurveyLogName, __VA_ARGS__)
 
 namespace {
+
+// 5 GHz channels the channel table does not hold, with their frequencies (kHz).
+struct ExtraChannel {
+    ULONG channel;
+    ULONG frequencyKHz;
+};
+constexpr ExtraChannel kChannelsBeyondTable[] = {{165, 5825000}};
 
 std::string encryptionText(const BssidEntry& entry, const WpaReading& wpa) {
     if (wpa.encryption) {
@@ -24,6 +32,21 @@ std::string encryptionText(const BssidEntry& entry, const WpaReading& wpa) {
 }  // namespace
 
 std::string EncryptionText(const BssidEntry& entry) { return encryptionText(entry, ReadWpaElement(entry)); }
+
+std::string ChannelText(ULONG frequencyKHz) {
+    if (const auto channel = ChannelByFrequency(frequencyKHz)) {
+        return qwlog::format("%u", static_cast<unsigned>(*channel));
+    }
+    for (const ExtraChannel& extra : kChannelsBeyondTable) {
+        if (extra.frequencyKHz == frequencyKHz) {
+            return qwlog::format("%u", static_cast<unsigned>(extra.channel));
+        }
+    }
+    if (frequencyKHz == 0) {
+        return {};
+    }
+    return qwlog::format("%.3f GHz", static_cast<double>(frequencyKHz) / 1e6);
+}
 
 AccessPoint BuildAccessPoint(const BssidEntry& entry) {
     const NDIS_WLAN_BSSID_EX& e = entry.fixed;
@@ -38,7 +61,7 @@ AccessPoint BuildAccessPoint(const BssidEntry& entry) {
     ROW_LINE(qwlog::format("RefreshAPList --> Freq = %d, nChannel = %d, SSID = %s",
                            static_cast<int>(e.Configuration.DSConfig), static_cast<int>(channel.value_or(0)),
                            row.SSID.c_str()));
-    row.Channel = channel ? qwlog::format("%u", static_cast<unsigned>(*channel)) : std::string();
+    row.Channel = ChannelText(e.Configuration.DSConfig);
     ROW_LINE(" RefreshAPList --> strChannel = " + row.Channel);
     row.NetworkType = e.InfrastructureMode < strAryNetworkType.size()
                           ? std::string(strAryNetworkType[e.InfrastructureMode])
@@ -46,6 +69,12 @@ AccessPoint BuildAccessPoint(const BssidEntry& entry) {
     ROW_LINE(" RefreshAPList --> strNetworkType = " + row.NetworkType);
     row.Authentication = "Unknow";
 
+    if (const auto wpa2 = ReadWpa2Only(entry)) {
+        row.Authentication = std::string(wpa2->authentication);
+        row.Encryption = wpa2->encryption ? std::string(*wpa2->encryption)
+                                          : std::string(strAryEncryption[e.Privacy != 0 ? 0 : 1]);
+        return row;
+    }
     const WpaReading wpa = ReadWpaElement(entry);
     row.Encryption = encryptionText(entry, wpa);
     if (wpa.authentication) {

@@ -11,13 +11,20 @@
 #include "records/NetworkText.h"
 #include "surveydata/AccessPoint.h"
 
-// The row of one entry. The channel and network-type texts are empty when the
-// entry's frequency or mode has none.
+// The row of one entry. The network-type text is empty when the entry's mode
+// has none. A network that offers WPA2 only (an RSN element and no WPA
+// element) shows "WPA2", "WPA2-PSK" or "WPA2-802.1X" and the RSN element's
+// group cipher.
 AccessPoint BuildAccessPoint(const BssidEntry& entry);
 std::vector<AccessPoint> BuildAccessPointRows(std::span<const std::byte> list);
 
 // The entry behind row `row` of `list`; none past the list's usable entries.
 std::optional<BssidEntry> BssidEntryAt(std::span<const std::byte> list, std::size_t row);
+
+// The channel text of a frequency in kHz: the channel number when the channel
+// table or the 5 GHz channels the table lacks (165) know the frequency, else
+// the frequency in GHz ("4.920 GHz"); empty for no frequency at all.
+std::string ChannelText(ULONG frequencyKHz);
 
 // The encryption text a row shows: the WPA element's group cipher when it has
 // one, else "WEP" or "Not Use" by the entry's privacy bit.

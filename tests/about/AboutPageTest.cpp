@@ -86,7 +86,7 @@ class AboutPageTest final : public QObject {
 private slots:
     void showsTheVersionsAndTheAddress_data();
     void showsTheVersionsAndTheAddress();
-    void withoutACardShowsZeros();
+    void withoutACardShowsDashes();
     void aMissingOrBrokenInformationFileShowsNoDriverVersion_data();
     void aMissingOrBrokenInformationFileShowsNoDriverVersion();
     void theRootFolderComesFromTheOptionTheEnvironmentOrTheRegistry();
@@ -122,13 +122,14 @@ void AboutPageTest::showsTheVersionsAndTheAddress() {
     QCOMPARE(emulated.journal().size(), std::size_t{2});
 }
 
-void AboutPageTest::withoutACardShowsZeros() {
+// Zeros would read as facts about a card that is not there.
+void AboutPageTest::withoutACardShowsDashes() {
     AboutPage page;
     page.load();
     QCOMPARE(page.text("TevaroVersion"), QStringLiteral("1.0.0.0"));
     QCOMPARE(page.text("DriverVersion"), QString());
-    QCOMPARE(page.text("EEPROMVersion"), QStringLiteral("0.0"));
-    QCOMPARE(page.text("MacAddress"), QStringLiteral("00-00-00-00-00-00"));
+    QCOMPARE(page.text("EEPROMVersion"), QStringLiteral("\u2014"));
+    QCOMPARE(page.text("MacAddress"), QStringLiteral("\u2014"));
 }
 
 void AboutPageTest::aMissingOrBrokenInformationFileShowsNoDriverVersion_data() {

@@ -223,7 +223,7 @@ void CliCommandTest::everyReadingCommandAnswersInJson() {
              link.c_str());
 
     const json scan = parsed(cli.run({"scan", "--json"}));
-    QCOMPARE(scan["networks"].size(), std::size_t{15});
+    QCOMPARE(scan["networks"].size(), std::size_t{17});
     for (const auto& network : scan["networks"]) {
         for (const char* field : {"ssid", "bssid", "channel", "authentication", "encryption", "networkType"}) {
             QVERIFY2(network[field].is_string(), field);
@@ -341,7 +341,7 @@ void CliCommandTest::radioSwitchesAndEmptiesTheList() {
     QCOMPARE(parsed(cli.run({"status", "--json"}))["linkState"].get<std::string>(), std::string("Radio OFF"));
     QCOMPARE(cli.run({"connect", "CafeOpen"}).code, 1);
     QCOMPARE(cli.run({"radio", "on"}).code, 0);
-    QCOMPARE(parsed(cli.run({"scan", "--json"}))["networks"].size(), std::size_t{15});
+    QCOMPARE(parsed(cli.run({"scan", "--json"}))["networks"].size(), std::size_t{17});
 }
 
 void CliCommandTest::withoutACardTheReasonIsGiven() {

@@ -136,7 +136,7 @@ TEST_F(Daemon, ScansListsJoinsAndSeesTheCardPulledAndPutBack) {
         EXPECT_EQ(cursor.fault(), EntryFault::None);
         chunk = query(OID_PRIV_BSSID_LIST_NEXT, BSSID_LIST_CHUNK_BYTES);
     }
-    EXPECT_EQ(entries, 15U);
+    EXPECT_EQ(entries, 17U);
 
     joinWpaTkip("tkip passphrase");
     EXPECT_EQ(queryRecord<ULONG>(OID_GEN_MEDIA_CONNECT_STATUS), NdisMediaStateConnected);

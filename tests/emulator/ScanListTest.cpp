@@ -58,7 +58,7 @@ TEST(ScanList, DemoListsEveryNetworkWithItsElements) {
     card.plugIn();
     scan();
     const auto list = fetchList();
-    ASSERT_EQ(list.entries.size(), 15U);
+    ASSERT_EQ(list.entries.size(), 17U);
 
     std::map<std::string, std::size_t> byName;
     for (std::size_t i = 0; i < list.entries.size(); ++i) {
@@ -83,6 +83,20 @@ TEST(ScanList, DemoListsEveryNetworkWithItsElements) {
         }
     }
     EXPECT_EQ(ids, (std::vector<std::uint8_t>{0, 1, 3, 50, 221}));
+
+    // The network offering WPA and WPA2 carries both elements, RSN first; the
+    // WPA2-only ones carry an RSN element alone.
+    const auto elementIds = [&](const char* name) {
+        const BssidEntry e{list.entries[byName.at(name)], list.entryBytes[byName.at(name)]};
+        ElementCursor walk(e.ies().subspan(sizeof(NDIS_802_11_FIXED_IEs)));
+        std::vector<std::uint8_t> found;
+        while (auto element = walk.next()) {
+            found.push_back(element->id);
+        }
+        return found;
+    };
+    EXPECT_EQ(elementIds("MixedWPA"), (std::vector<std::uint8_t>{0, 1, 3, 50, 48, 221}));
+    EXPECT_EQ(elementIds("CorpWPA2"), (std::vector<std::uint8_t>{0, 1, 3, 50, 48}));
     EXPECT_EQ(wpa, asBytes({0x00, 0x50, 0xF2, 0x01, 0x01, 0x00, 0x00, 0x50, 0xF2, 0x02, 0x01, 0x00, 0x00, 0x50, 0xF2,
                             0x02, 0x01, 0x00, 0x00, 0x50, 0xF2, 0x02}));
 }

@@ -56,7 +56,7 @@ protected:
     DeviceWatch::PageCalls pageCalls() {
         auto record = [this](const char* name) { return [this, name] { calls.push_back(name); }; };
         return {record("RefreshAPList"), record("CheckProfileSettingForConnect"),
-                record("StartSiteSurveyTimer"), record("ClearAPList")};
+                record("StartSiteSurveyTimer"), record("ClearAPList"), {}};
     }
     std::size_t tickLines() const {
         return static_cast<std::size_t>(

@@ -132,10 +132,10 @@ void PaneFeedbackTest::aRefusedPassphraseIsReportedAfterTenSeconds() {
     QCOMPARE(fixture.pane().statusText(), QStringLiteral("Joining Secure\u2026"));
     now += 2s;
     fixture.linkPage().OnTimer();
-    QCOMPARE(fixture.pane().statusText(), QStringLiteral("Could not join Secure"));
+    QCOMPARE(fixture.pane().statusText(), QStringLiteral("Could not join Secure: the network did not accept the key"));
     now += 2s;
     fixture.linkPage().OnTimer();  // and it stays until something new happens
-    QCOMPARE(fixture.pane().statusText(), QStringLiteral("Could not join Secure"));
+    QCOMPARE(fixture.pane().statusText(), QStringLiteral("Could not join Secure: the network did not accept the key"));
     QVERIFY(fixture.responder().alerts.empty());  // said, never alerted
 }
 

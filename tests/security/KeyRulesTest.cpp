@@ -34,6 +34,8 @@ TEST_P(PreSharedKeyEntry, IsRefusedWithTheRightAlert) {
 
 constexpr const char* kShort = "Invalid WPA Pre-Shared key. WPA-PSK used field should use more 8 characters.";
 constexpr const char* kNotHex = "Invalid WPA Pre-Shared key. WPA-PSK used field should use more 64 hexadecimal digital.";
+constexpr const char* kTooLong =
+    "A passphrase has 8 to 63 characters; 64 characters must all be hexadecimal digits";
 constexpr const char* kNotPrintable =
     "Invalid WPA Pre-Shared key. WPA-PSK passphrase should use printable ASCII characters.";
 
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PskCase{"SixtyThree", std::string(63, 'x'), nullptr},
                       PskCase{"SixtyFourHexLower", std::string(60, 'a') + "09fF", nullptr},
                       PskCase{"SixtyFourOneNotHex", std::string(63, 'A') + "g", kNotHex},
-                      PskCase{"SixtyFive", std::string(65, 'a'), kNotHex},
+                      PskCase{"SixtyFive", std::string(65, 'a'), kTooLong},
+                      PskCase{"SixtyFiveHex", std::string(65, 'F'), kTooLong},
                       PskCase{"ControlCharacter", "pass\x01word", kNotPrintable},
                       PskCase{"Delete", "password\x7f", kNotPrintable},
                       PskCase{"Utf8Letter", "caf\xc3\xa9 au lait", kNotPrintable}),

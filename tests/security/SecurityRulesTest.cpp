@@ -220,6 +220,7 @@ private slots:
         const QString shortPsk = "Invalid WPA Pre-Shared key. WPA-PSK used field should use more 8 characters.";
         const QString notHexPsk =
             "Invalid WPA Pre-Shared key. WPA-PSK used field should use more 64 hexadecimal digital.";
+        const QString tooLongPsk = "A passphrase has 8 to 63 characters; 64 characters must all be hexadecimal digits";
         const QString notPrintablePsk =
             "Invalid WPA Pre-Shared key. WPA-PSK passphrase should use printable ASCII characters.";
         const QStringList junk{"x", "yy", "zzz", "w"};
@@ -243,9 +244,11 @@ private slots:
         QTest::newRow("selected key judged first")
             << 1 << 1 << 3 << hex << QStringList({"bad", hex10, hex10, "bad"}) << "" << hexAlert(4);
         QTest::newRow("hex key with a G") << 1 << 1 << 0 << hex << QStringList({"012345678G", "", "", ""}) << ""
-                                          << hexAlert(1);
+                                          << "WEP key 1 is not hexadecimal";
         QTest::newRow("hex key 2 with a G behind a valid key 1")
-            << 1 << 1 << 0 << hex << QStringList({hex10, "012345678G", "", ""}) << "" << hexAlert(2);
+            << 1 << 1 << 0 << hex << QStringList({hex10, "012345678G", "", ""}) << "" << "WEP key 2 is not hexadecimal";
+        QTest::newRow("short hex key with a G is judged by its length")
+            << 1 << 1 << 0 << hex << QStringList({"01234G", "", "", ""}) << "" << hexAlert(1);
         QTest::newRow("no authentication but WEP checks the keys")
             << -1 << 1 << 0 << hex << junk << "" << hexAlert(1);
         QTest::newRow("ASCII length counts bytes")
@@ -262,7 +265,7 @@ private slots:
                                             << "";
         QTest::newRow("WPA sixty-four with one G")
             << 2 << 0 << 0 << hex << junk << QString(63, 'a') + "G" << notHexPsk;
-        QTest::newRow("WPA sixty-five") << 2 << 0 << 0 << hex << junk << QString(65, 'a') << notHexPsk;
+        QTest::newRow("WPA sixty-five") << 2 << 0 << 0 << hex << junk << QString(65, 'a') << tooLongPsk;
         QTest::newRow("WPA not ASCII")
             << 2 << 0 << 0 << hex << junk << QString::fromUtf8("caf\xc3\xa9 au lait") << notPrintablePsk;
     }
@@ -296,6 +299,37 @@ private slots:
         // The window keeps the user's entries.
         QCOMPARE(w.o().WPAPreSharedKey->text(), preSharedKey);
         QCOMPARE(w.o().WEPKeyText[3]->text(), keys[3]);
+    }
+
+    void eachKeyFieldShowsWhatItAccepts() {
+        SecurityWindow w;
+        for (QLineEdit* key : w.o().WEPKeyText) {
+            QCOMPARE(key->placeholderText(), QStringLiteral("5 or 13 characters, or 10 or 26 hexadecimal digits"));
+        }
+        QCOMPARE(w.o().WPAPreSharedKey->placeholderText(),
+                 QStringLiteral("8 to 63 characters, or 64 hexadecimal digits"));
+    }
+
+    // After the warning the focus is on the field it refused, its text selected
+    // so that typing replaces it.
+    void aRefusalPutsTheFocusOnTheRefusedField() {
+        SecurityWindow w;
+        w.root.show();
+        w.root.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        w.preset(1, 1);
+        w.o().WEPKeyText[0]->setText("0123456789");
+        w.o().WEPKeyText[2]->setText("012345678G");
+        w.o().WEPKeyText[0]->setFocus();
+        QCOMPARE(w.rules->VerifyKey(), NO);
+        QCOMPARE(responder->alerts.back().message, std::string("WEP key 3 is not hexadecimal"));
+        QCOMPARE(QApplication::focusWidget(), w.o().WEPKeyText[2]);
+        QCOMPARE(w.o().WEPKeyText[2]->selectedText().size(), 10);
+
+        w.preset(2, 0);
+        w.o().WPAPreSharedKey->setText("short");
+        QCOMPARE(w.rules->VerifyKey(), NO);
+        QCOMPARE(QApplication::focusWidget(), w.o().WPAPreSharedKey);
     }
 
     void typingAKeyCountsItsCharacters() {

@@ -40,13 +40,17 @@ TEST(AccessPointRows, WpaElementReplacesTheTexts) {
     EXPECT_EQ(row.NetworkType, "Automatic");
 }
 
-TEST(AccessPointRows, UnknownFrequencyAndModeGiveEmptyTexts) {
+// Channel 165 is not in the channel table but is a channel all the same; a
+// frequency no channel has is shown as itself.
+TEST(AccessPointRows, ChannelsBeyondTheTableAndUnknownModes) {
     EntryShape shape;
     shape.dsConfig = 5825000;
     shape.mode = 7;
     const AccessPoint row = rowOf(shape);
-    EXPECT_EQ(row.Channel, "");
+    EXPECT_EQ(row.Channel, "165");
     EXPECT_EQ(row.NetworkType, "");
+    shape.dsConfig = 4920000;
+    EXPECT_EQ(rowOf(shape).Channel, "4.920 GHz");
 }
 
 struct SsidCase {

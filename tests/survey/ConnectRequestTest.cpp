@@ -252,3 +252,83 @@ TEST(ConnectSettings, HandOversAreBoundedAndKeptUntilTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// Networks the card cannot join are refused for their own reason, and the
+// words name the network and the cause; a join that was sent says what to check.
+TEST(ConnectRefusal, EachNetworkTheCardCannotJoinHasItsReason) {
+    struct Case {
+        const char* name;
+        Bytes elements;
+        JoinRefusal refusal;
+    };
+    const Bytes rsnPsk = hex("30 14 0100 000fac04 0100 000fac04 0100 000fac02 0000");
+    const Bytes rsn8021X = hex("30 14 0100 000fac04 0100 000fac04 0100 000fac01 0000");
+    Bytes mixed = rsnPsk;
+    const Bytes wpa = wpaElement(2, {2}, {2});
+    mixed.insert(mixed.end(), wpa.begin(), wpa.end());
+    const Case cases[] = {
+        {"Wpa2Psk", rsnPsk, JoinRefusal::Wpa2Only},
+        {"Wpa2Enterprise", rsn8021X, JoinRefusal::Wpa2Only},
+        {"WpaEnterprise", wpaElement(2, {2}, {1}), JoinRefusal::Enterprise},
+        {"MixedWpaAndWpa2", mixed, JoinRefusal::None},
+        {"WpaPsk", wpa, JoinRefusal::None},
+    };
+    for (const Case& c : cases) {
+        EntryShape shape;
+        shape.privacy = 1;
+        shape.elements = c.elements;
+        const auto b = built(shape);
+        const ConnectPlan plan = PlanConnect(b.entry);
+        EXPECT_EQ(plan.refusal, c.refusal) << c.name;
+        EXPECT_EQ(plan.joinable, c.refusal == JoinRefusal::None) << c.name;
+    }
+}
+
+TEST(JoinWords, SayTheCauseAndWhatToCheck) {
+    EXPECT_EQ(RefusalText(JoinRefusal::Enterprise, "CorpWPA"),
+              "CorpWPA needs an enterprise sign-in (802.1X), which this card cannot do");
+    EXPECT_EQ(RefusalText(JoinRefusal::Wpa2Only, "ModernRSN"),
+              "ModernRSN offers WPA2 only, and this card cannot join WPA2-only networks");
+    EXPECT_EQ(RefusalText(JoinRefusal::Wpa2Only, ""),
+              "This network offers WPA2 only, and this card cannot join WPA2-only networks");
+    EXPECT_EQ(RefusalText(JoinRefusal::None, "Cafe"), "");
+    EXPECT_EQ(JoinFailureText("LabWPA-TKIP", JoinSecurity::Wpa),
+              "Could not join LabWPA-TKIP: the network did not accept the key");
+    EXPECT_EQ(JoinFailureText("OfficeWEP128", JoinSecurity::Wep),
+              "Could not join OfficeWEP128: check the key, the key number and Open System or Shared Key");
+    EXPECT_EQ(JoinFailureText("Cafe", JoinSecurity::Open), "Could not join Cafe");
+}
+
+TEST(JoinWords, TheSecurityOfABuiltRequestFollowsItsModes) {
+    const auto of = [](NDIS_802_11_AUTHENTICATION_MODE authen, NDIS_802_11_ENCRYPTION_STATUS encry) {
+        PROFILE_DATA r;
+        r.enumAuthenMode = authen;
+        r.enumEncryStatus = encry;
+        return JoinSecurityOf(r);
+    };
+    EXPECT_EQ(of(Ndis802_11AuthModeOpen, Ndis802_11WEPDisabled), JoinSecurity::Open);
+    EXPECT_EQ(of(Ndis802_11AuthModeOpen, Ndis802_11WEPEnabled), JoinSecurity::Wep);
+    EXPECT_EQ(of(Ndis802_11AuthModeShared, Ndis802_11WEPDisabled), JoinSecurity::Wep);
+    EXPECT_EQ(of(Ndis802_11AuthModeWPAPSK, Ndis802_11Encryption2Enabled), JoinSecurity::Wpa);
+    EXPECT_EQ(of(Ndis802_11AuthModeWPANone, Ndis802_11Encryption3Enabled), JoinSecurity::Wpa);
+}
+
+TEST(JoinWords, TheSecurityOfAJoinFollowsWhatTheDialogHandedOver) {
+    ConnectPlan asks;
+    asks.asksSecurity = true;
+    ConnectSettings s;
+    receive(s, 2, 0, 0, {"", "", "", ""}, "passphrase");
+    EXPECT_EQ(JoinSecurityOf(asks, true, s), JoinSecurity::Wpa);
+    EXPECT_EQ(JoinSecurityOf(asks, false, s), JoinSecurity::Open);
+    receive(s, 1, 0, 0, {"abcde", "", "", ""}, "");
+    EXPECT_EQ(JoinSecurityOf(asks, true, s), JoinSecurity::Wep);
+    receive(s, 0, 1, 0, {"abcde", "", "", ""}, "");
+    EXPECT_EQ(JoinSecurityOf(asks, true, s), JoinSecurity::Wep);
+    receive(s, 0, 0, 0, {"", "", "", ""}, "");
+    EXPECT_EQ(JoinSecurityOf(asks, true, s), JoinSecurity::Open);
+    EXPECT_EQ(JoinSecurityOf(ConnectPlan{}, true, s), JoinSecurity::Open);
+}
+
+}  // namespace

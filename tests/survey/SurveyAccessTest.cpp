@@ -189,6 +189,8 @@ void SurveyAccessTest::dialogsWalkTheirWholeFocusChain() {
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         pane.securityWindow->hide();
     }
+    // OK is enabled, and in the chain, once there is a name.
+    pane.hiddenWindow->findChild<QLineEdit*>("HiddenSSIDText")->setText(QStringLiteral("HiddenLab"));
     QVERIFY(widgetchecks::activate(*pane.hiddenWindow));
     const QList<QWidget*> controls = widgetchecks::focusableControls(*pane.hiddenWindow);
     QCOMPARE(controls.size(), 3);  // the name, Cancel, OK

@@ -130,7 +130,7 @@ void SurveyPageTest::rowsShowEveryNetworkInScanOrder() {
     SurveyPane pane;
     pane.bringUp();
     QCOMPARE(pane.rowCount(), static_cast<int>(G_pBssidList.numberOfItems()));
-    QCOMPARE(pane.rowCount(), 15);
+    QCOMPARE(pane.rowCount(), 17);
     QCOMPARE(pane.cell(0, "SSID"), QStringLiteral("CafeOpen"));
     QCOMPARE(pane.cell(0, "BSSID"), QStringLiteral("02-00-5E-10-00-01"));
     QCOMPARE(pane.cell(0, "Channel"), QStringLiteral("1"));
@@ -143,11 +143,17 @@ void SurveyPageTest::rowsShowEveryNetworkInScanOrder() {
     QCOMPARE(pane.cell(aes, "Authentication"), QStringLiteral("WPA-PSK"));
     QCOMPARE(pane.cell(pane.rowOf("SSID", "SecureAdhoc"), "Authentication"), QStringLiteral("WPA-NONE"));
     QCOMPARE(pane.cell(pane.rowOf("SSID", "SecureAdhoc"), "NetworkType"), QStringLiteral("Ad Hoc"));
-    const int rsn = pane.rowOf("SSID", "ModernRSN");  // RSN is not read: the privacy text stays
-    QCOMPARE(pane.cell(rsn, "Authentication"), QStringLiteral("Unknow"));
-    QCOMPARE(pane.cell(rsn, "Encryption"), QStringLiteral("WEP"));
+    const int rsn = pane.rowOf("SSID", "ModernRSN");  // WPA2 only: read from its RSN element
+    QCOMPARE(pane.cell(rsn, "Authentication"), QStringLiteral("WPA2-PSK"));
+    QCOMPARE(pane.cell(rsn, "Encryption"), QStringLiteral("AES-CCMP"));
+    const int corp2 = pane.rowOf("SSID", "CorpWPA2");
+    QCOMPARE(pane.cell(corp2, "Authentication"), QStringLiteral("WPA2-802.1X"));
+    QCOMPARE(pane.cell(corp2, "Encryption"), QStringLiteral("AES-CCMP"));
+    const int mixed = pane.rowOf("SSID", "MixedWPA");  // a WPA element keeps the WPA reading
+    QCOMPARE(pane.cell(mixed, "Authentication"), QStringLiteral("WPA-PSK"));
+    QCOMPARE(pane.cell(mixed, "Encryption"), QStringLiteral("TKIP"));
     QCOMPARE(pane.cell(pane.rowOf("SSID", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"), "Channel"), QStringLiteral("5"));
-    QCOMPARE(pane.cell(pane.rowOf("SSID", "Ch165Net"), "Channel"), QString());
+    QCOMPARE(pane.cell(pane.rowOf("SSID", "Ch165Net"), "Channel"), QStringLiteral("165"));
     QVERIFY(!pane.apList().selectionModel()->hasSelection());
 }
 
@@ -194,7 +200,7 @@ void SurveyPageTest::scanButtonFetchesScansAndRedraws() {
     QVERIFY(std::all_of(oids.begin() + 1, oids.end() - 1, [](ULONG oid) { return oid == OID_PRIV_BSSID_LIST_NEXT; }));
     QCOMPARE(pane.responder.waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
     QCOMPARE(G_bRescan, YES);
-    QCOMPARE(pane.rowCount(), 15);
+    QCOMPARE(pane.rowCount(), 17);
     QVERIFY(!pane.apList().selectionModel()->hasSelection());
     QVERIFY(enabled(pane, "StartScan"));
     for (const char* off : {"Connect", "AddToProfile", "Cancel", "Apply"}) {
@@ -275,7 +281,7 @@ void SurveyPageTest::probeWhileNotAssociatedSendsOneQuery() {
     G_bRescan = YES;  // as the page's creation leaves it: the first probe redraws
     pane.survey.OnTimer();
     QCOMPARE(pane.oids(), std::vector<ULONG>{OID_GEN_MEDIA_CONNECT_STATUS});
-    QCOMPARE(pane.rowCount(), 15);
+    QCOMPARE(pane.rowCount(), 17);
     QCOMPARE(G_bRescan, NO);
 }
 
@@ -325,7 +331,7 @@ void SurveyPageTest::noSelectionShowsTheAlert() {
 void SurveyPageTest::rowOfAnOlderListCountsAsNoSelection() {
     SurveyPane pane;
     pane.bringUp();
-    QVERIFY(pane.select("ModernRSN"));  // the last entry of the list
+    QVERIFY(pane.select("MixedWPA"));  // the last entry of the list
     pane.card.loadEnvironment(emu::loadEnvironment(emu::environmentsDir() / "empty.json"));
     pane.adapter.QueryBssidList();  // the list is replaced, the rows are not rebuilt yet
     pane.card.clearJournal();
@@ -398,7 +404,7 @@ void SurveyPageTest::validationAlertKeepsTheDialogOpenWithTheEntries() {
     QCOMPARE(pane.responder.alerts[0].message,
              std::string("Invalid WPA Pre-Shared key. WPA-PSK used field should use more 8 characters."));
     QCOMPARE(pane.responder.alerts[1].message,
-             std::string("Invalid WPA Pre-Shared key. WPA-PSK used field should use more 64 hexadecimal digital."));
+             std::string("A passphrase has 8 to 63 characters; 64 characters must all be hexadecimal digits"));
     QVERIFY(pane.journal().empty());
     QCOMPARE(pane.survey.receivedSettings().WPAPSKlen, 0);
 }

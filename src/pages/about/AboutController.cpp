@@ -1,5 +1,6 @@
 #include "pages/about/AboutController.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 #include "adapter/QW7100Access.h"
@@ -36,13 +37,34 @@ void AboutController::connectOutlets(const toolkit::Nib& nib, QW7100Access& adap
     if (view == nullptr) {
         return;
     }
+    view_ = view;
     DriverVersion = toolkit::outlet<QLineEdit>(*view, "DriverVersion");
     EEPROMVersion = toolkit::outlet<QLineEdit>(*view, "EEPROMVersion");
     MacAddress = toolkit::outlet<QLineEdit>(*view, "MacAddress");
     TevaroVersion = toolkit::outlet<QLineEdit>(*view, "TevaroVersion");
 }
 
-void AboutController::awakeFromNib() { GetAllInformation(); }
+void AboutController::awakeFromNib() {
+    GetAllInformation();
+    // Installed after the first filling, so the page's first showing asks again
+    // only when it comes after the loading.
+    if (view_ != nullptr) {
+        view_->installEventFilter(this);
+    }
+}
+
+void AboutController::CardFound() {
+    if (view_ != nullptr && view_->isVisible()) {
+        GetAllInformation();
+    }
+}
+
+bool AboutController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::Show) {
+        GetAllInformation();
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void AboutController::GetAllInformation() {
     if (Adapter == nullptr) {

@@ -1,7 +1,8 @@
 #pragma once
 // The about page: the utility's, driver's and EEPROM versions and the MAC
-// address, filled once when the page loads. The texts can be selected and
-// copied.
+// address, filled when the page loads, whenever it is shown and when the card
+// is found while it is shown; a value the card did not give shows a dash. The
+// texts can be selected and copied.
 #include <QObject>
 #include <QPointer>
 
@@ -24,8 +25,16 @@ public:
     void connectOutlets(const toolkit::Nib& nib, QW7100Access& adapter);
     void awakeFromNib();
     void GetAllInformation();
+    // The card was found (at start-up or put back): what the page shows may
+    // have changed. Asked of the card only while the page is on screen; a page
+    // out of sight is filled again when it is shown.
+    void CardFound();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointer<QWidget> view_;
     QW7100Access* Adapter = nullptr;
     QPointer<QLineEdit> DriverVersion;
     QPointer<QLineEdit> EEPROMVersion;

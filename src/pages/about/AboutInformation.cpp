@@ -50,15 +50,17 @@ AboutInformation GetAllInformation(QW7100Access& adapter, const std::filesystem:
 
     std::array<UCHAR, 4> eeprom{};
     ULONG count = 0;
-    adapter.QueryRecord(OID_PRIV_EEPROM_VERSION, eeprom, &count);
+    const bool eepromRead = adapter.QueryRecord(OID_PRIV_EEPROM_VERSION, eeprom, &count) != NO && count >= sizeof eeprom;
     UCHAR mac[6] = {};
-    adapter.OidQueryInformation(OID_802_3_CURRENT_ADDRESS, mac, sizeof mac, &count);
+    count = 0;
+    const bool macRead =
+        adapter.OidQueryInformation(OID_802_3_CURRENT_ADDRESS, mac, sizeof mac, &count) != NO && count >= sizeof mac;
 
     about.TevaroVersion = kTevaroVersion;
     about.DriverVersion = driverVersion;
     std::array<char, 16> version{};
     std::snprintf(version.data(), version.size(), "%u.%u", unsigned{eeprom[2]}, unsigned{eeprom[3]});
-    about.EEPROMVersion = version.data();
-    about.MacAddress = MacText(mac);
+    about.EEPROMVersion = eepromRead ? std::string(version.data()) : std::string(kNoAnswer);
+    about.MacAddress = macRead ? MacText(mac) : std::string(kNoAnswer);
     return about;
 }

@@ -30,6 +30,9 @@ void SetDriverRoot(std::filesystem::path root);
 // unreadable, not a dictionary, or the key holds no string.
 std::string DriverVersionAt(const std::filesystem::path& infoFile);
 
+// What a value the card did not give shows: never zeros, which read as facts.
+inline constexpr const char* kNoAnswer = "\xE2\x80\x94";  // an em dash
+
 // Asks the card for its EEPROM version and address; a failed or short answer
-// reads as zeros.
+// shows kNoAnswer for that value.
 AboutInformation GetAllInformation(QW7100Access& adapter, const std::filesystem::path& driverRoot);

@@ -14,6 +14,7 @@
 #include "pages/profiles/ProfileRequest.h"
 #include "pages/profiles/ProfileStore.h"
 #include "pages/profiles/ProfileTableModel.h"
+#include "joining/ConnectRequest.h"
 #include "joining/SurveyTasks.h"
 #include "platform/log/Log.h"
 #include "platform/toolkit/Nib.h"
@@ -259,12 +260,13 @@ bool ProfileController::apply(const ProfileRecord& profile) {
     if (survey == nullptr) {
         return false;
     }
+    const JoinSecurity security = JoinSecurityOf(std::get<PROFILE_DATA>(built));
     survey->StopSiteSurveyTimer();
     G_bRescan = NO;
     survey->SetTaskQueue(std::move(std::get<PROFILE_DATA>(built)));
     survey->DoTask();
     survey->StartSiteSurveyTimer();
-    emit joinRequested(QString::fromStdString(SsidDisplayText(BytesOf(profile, profilekeys::Ssid))));
+    emit joinRequested(QString::fromStdString(SsidDisplayText(BytesOf(profile, profilekeys::Ssid))), security);
     return true;
 }
 

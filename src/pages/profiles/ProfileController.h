@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <optional>
 
+#include "joining/JoinWords.h"
 #include "pages/profiles/ProfileRecord.h"
 #include "surveydata/SurveyedNetwork.h"
 
@@ -49,7 +50,7 @@ public:
 
 signals:
     // A profile's join request went to the driver, for the network shown as `name`.
-    void joinRequested(const QString& name);
+    void joinRequested(const QString& name, JoinSecurity security);
     // A profile could not be applied; `text` names it and says why.
     void profileNotApplied(const QString& text);
 

@@ -19,6 +19,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/ByteText.h"
 #include "platform/seams/Alert.h"
+#include "platform/toolkit/FieldRefusal.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
 #include "platform/toolkit/Sheets.h"
@@ -122,9 +123,14 @@ void ProfileEditorController::connectOutlets(const toolkit::Nib& nib, QW7100Acce
     // Each new profile starts from the thresholds the window defines.
     rtsDefault_ = thresholdOf(RtsThresholdCheck, RtsThresholdSlider, RtsThresholdText);
     fragDefault_ = thresholdOf(FragThresholdCheck, FragThresholdSlider, FragThresholdText);
-    if (auto* ok = toolkit::outlet<QAbstractButton>(w, "ProfileEditorOK")) {
-        connect(ok, &QAbstractButton::clicked, this, &ProfileEditorController::OnOK);
+    ok_ = toolkit::outlet<QAbstractButton>(w, "ProfileEditorOK");
+    if (ok_ != nullptr) {
+        connect(ok_, &QAbstractButton::clicked, this, &ProfileEditorController::OnOK);
     }
+    if (SSID != nullptr) {
+        connect(SSID, &QComboBox::currentTextChanged, this, &ProfileEditorController::enableOK);
+    }
+    enableOK();
     if (auto* cancel = toolkit::outlet<QAbstractButton>(w, "ProfileEditorCancel")) {
         connect(cancel, &QAbstractButton::clicked, this, &ProfileEditorController::OnCANCEL);
     }
@@ -463,13 +469,23 @@ void ProfileEditorController::saveProfile() {
     profilestore::ReportSaveFaults(faults);
 }
 
+void ProfileEditorController::enableOK() {
+    if (ok_ != nullptr) {
+        ok_->setEnabled(SSID != nullptr && !SSID->currentText().isEmpty());
+    }
+}
+
 void ProfileEditorController::OnOK() {
     if (ProfileEditorWindow == nullptr) {
         return;
     }
+    // A profile without a network name could never be activated.
+    if (SSID == nullptr || SSID->currentText().isEmpty()) {
+        return;
+    }
     // The name fields hold 32 bytes; a longer name is refused, never cut.
     if (ssidBytes().size() > kMaxSsidBytes) {
-        seams::runModalAlert({"Invalid SSID length. SSID should be 32 characters or fewer.", std::string()});
+        toolkit::refuseField(SSID, {"Invalid SSID length. SSID should be 32 characters or fewer.", std::string()});
         return;
     }
     if (rules_ && rules_->VerifyKey() != YES) {

@@ -12,6 +12,7 @@
 #include "surveydata/SurveyedNetwork.h"
 #include "security/SecurityRules.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -72,6 +73,8 @@ private:
     // That entry's BSSID as stored; empty when the name was typed.
     std::string pickedBssid() const;
     static void select(QComboBox* combo, int index);
+    // OK stays disabled while the network name is empty.
+    void enableOK();
 
     // A threshold's three controls as the window defines them, or as they show
     // a stored value: the text is what is stored, the slider follows it.
@@ -102,6 +105,7 @@ private:
     QPointer<QCheckBox> FragThresholdCheck;
     QPointer<QSlider> FragThresholdSlider;
     QPointer<QLineEdit> FragThresholdText;
+    QPointer<QAbstractButton> ok_;
     std::optional<SecurityRules> rules_;  // the security controls, key bytes and selFlag
     Threshold rtsDefault_;
     Threshold fragDefault_;

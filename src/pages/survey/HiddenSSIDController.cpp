@@ -8,6 +8,7 @@
 #include "pages/survey/SiteSurveyController.h"
 #include "platform/log/Log.h"
 #include "platform/seams/Alert.h"
+#include "platform/toolkit/FieldRefusal.h"
 #include "platform/toolkit/Nib.h"
 #include "platform/toolkit/Outlets.h"
 #include "platform/toolkit/Sheets.h"
@@ -33,9 +34,14 @@ void HiddenSSIDController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
         return;
     }
     HiddenSSIDText = toolkit::outlet<QLineEdit>(*HiddenSSIDWindow, "HiddenSSIDText");
-    if (auto* ok = toolkit::outlet<QAbstractButton>(*HiddenSSIDWindow, "HiddenSSIDOK")) {
-        connect(ok, &QAbstractButton::clicked, this, &HiddenSSIDController::OnOK);
+    ok_ = toolkit::outlet<QAbstractButton>(*HiddenSSIDWindow, "HiddenSSIDOK");
+    if (ok_ != nullptr) {
+        connect(ok_, &QAbstractButton::clicked, this, &HiddenSSIDController::OnOK);
     }
+    if (HiddenSSIDText != nullptr) {
+        connect(HiddenSSIDText, &QLineEdit::textChanged, this, &HiddenSSIDController::enableOK);
+    }
+    enableOK();
     if (auto* cancel = toolkit::outlet<QAbstractButton>(*HiddenSSIDWindow, "HiddenSSIDCancel")) {
         connect(cancel, &QAbstractButton::clicked, this, &HiddenSSIDController::OnCANCEL);
     }
@@ -50,15 +56,25 @@ void HiddenSSIDController::focusName() {
     }
 }
 
+void HiddenSSIDController::enableOK() {
+    if (ok_ != nullptr) {
+        ok_->setEnabled(HiddenSSIDText != nullptr && !HiddenSSIDText->text().isEmpty());
+    }
+}
+
 void HiddenSSIDController::OnOK() {
     if (HiddenSSIDWindow == nullptr) {
         return;
     }
     const QByteArray name = HiddenSSIDText != nullptr ? HiddenSSIDText->text().toUtf8() : QByteArray();
+    // Joining "no name" would ask the driver for any network at all.
+    if (name.isEmpty()) {
+        return;
+    }
     // The name fields hold 32 bytes; a longer name is refused, never cut, and the
     // dialog stays open with what was typed.
     if (static_cast<std::size_t>(name.size()) > kSsidBytes) {
-        seams::runModalAlert({"Invalid SSID length. SSID should be 32 characters or fewer.", std::string()});
+        toolkit::refuseField(HiddenSSIDText, {"Invalid SSID length. SSID should be 32 characters or fewer.", std::string()});
         return;
     }
     if (SiteSurvey != nullptr) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QAbstractButton;
 class QDialog;
 class QLineEdit;
 class QWidget;
@@ -33,7 +34,11 @@ public slots:
     void OnCANCEL();
 
 private:
+    // OK stays disabled while there is no name to join.
+    void enableOK();
+
     QPointer<QLineEdit> HiddenSSIDText;
+    QPointer<QAbstractButton> ok_;
     QPointer<QDialog> HiddenSSIDWindow;
     QPointer<SiteSurveyController> SiteSurvey;
 };

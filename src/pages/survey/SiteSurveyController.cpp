@@ -278,7 +278,9 @@ void SiteSurveyController::OnConnect() {
     const ConnectPlan plan = PlanConnect(entry);
     const unsigned k = IsItemWPA();
     if (k == 1 || !plan.joinable) {
-        return;  // WPA with 802.1X is not joined here
+        // Nothing is sent; the status line says why, without stopping the user.
+        emit refused(QString::fromStdString(RefusalText(plan.refusal, SsidDisplayText(SsidBytes(entry.fixed.Ssid)))));
+        return;
     }
 
     if (plan.hidden) {
@@ -315,7 +317,26 @@ void SiteSurveyController::OnConnect() {
     }
     SetTaskQueue(std::move(*request));
     DoTask();
-    emit joinRequested(QString::fromStdString(SsidDisplayText(SsidBytes(settings_.SsidSet))));
+    emit joinRequested(QString::fromStdString(SsidDisplayText(SsidBytes(settings_.SsidSet))),
+                       JoinSecurityOf(plan, plan.asksSecurity, settings_),
+                       QString::fromStdString(MacText(entry.fixed.MacAddress)));
+}
+
+void SiteSurveyController::TryAgain(const QString& bssid) {
+    const int bssidColumn = AccessPointTableModel::columnOf("BSSID");
+    std::optional<int> row;
+    for (int r = 0; r < tableData->rowCount(); ++r) {
+        if (tableData->index(r, bssidColumn).data().toString() == bssid) {
+            row = r;
+            break;
+        }
+    }
+    if (!row || ApList == nullptr) {
+        emit refused(QStringLiteral("The network is no longer in the list; scan again and choose it there"));
+        return;
+    }
+    ApList->selectRow(sortedData->mapFromSource(tableData->index(*row, 0)).row());
+    OnConnect();
 }
 
 void SiteSurveyController::setAddToProfileHandler(std::function<void(const SurveyedNetwork&)> handler) {
@@ -337,7 +358,13 @@ void SiteSurveyController::OnAddToProfile() {
     if (!addToProfile_) {
         return;
     }
-    SurveyedNetwork network = SurveyedNetworkOf(held->entry(), k);
+    const BssidEntry entry = held->entry();
+    // A profile of a WPA2-only network could never be activated by this card.
+    if (const ConnectPlan plan = PlanConnect(entry); plan.refusal == JoinRefusal::Wpa2Only) {
+        emit refused(QString::fromStdString(RefusalText(plan.refusal, SsidDisplayText(SsidBytes(entry.fixed.Ssid)))));
+        return;
+    }
+    SurveyedNetwork network = SurveyedNetworkOf(entry, k);
     network.entry = CurrentSelectedItem - 1;
     addToProfile_(network);
 }

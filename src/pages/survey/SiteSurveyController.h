@@ -13,6 +13,7 @@
 #include "records/DriverRecords.h"
 #include "joining/ConnectSettings.h"
 #include "joining/ConnectionApplier.h"
+#include "joining/JoinWords.h"
 #include "joining/SurveyTasks.h"
 #include "surveydata/SurveyedNetwork.h"
 
@@ -87,9 +88,16 @@ public:
     // The network the card is associated with, by its BSSID text; empty for none.
     void setAssociatedBssid(const QString& bssid);
 
+    // Joins the listed network with BSSID text `bssid` once more, as Connect on
+    // its row would; says so when it is no longer listed.
+    void TryAgain(const QString& bssid);
+
 signals:
-    // A join request was handed to the driver, for the network shown as `name`.
-    void joinRequested(const QString& name);
+    // A join request was handed to the driver, for the network shown as `name`
+    // and listed with the BSSID text `bssid`, asking `security` of it.
+    void joinRequested(const QString& name, JoinSecurity security, const QString& bssid);
+    // A chosen network is not joined or taken into the profiles; `why` says why.
+    void refused(const QString& why);
 
 public slots:
     void OnStartScan();

@@ -1,8 +1,10 @@
 #include "platform/toolkit/ScriptedResponder.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <optional>
 
+#include "platform/toolkit/Alerts.h"
 #include "platform/toolkit/ModalGuard.h"
 
 namespace toolkit {
@@ -38,6 +40,9 @@ void ScriptedResponder::runModal(const seams::AlertText& alert) {
     if (onAlert) {
         onAlert(alert);
     }
+    if (showAlerts) {
+        showMessageBox(alert);
+    }
 }
 
 void ScriptedResponder::sleepFor(std::chrono::milliseconds duration) {
@@ -59,7 +64,17 @@ int ScriptedResponder::runSheet(QDialog& dialog) {
 
     std::optional<int> code;
     auto connection = QObject::connect(&dialog, &QDialog::finished, [&code](int result) { code = result; });
+    if (showAlerts) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+    }
     dialog.show();
+    if (showAlerts) {
+        // As a window manager would: the sheet shown is the active window.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(&dialog);
+        QT_WARNING_POP
+    }
     script(dialog);
     QObject::disconnect(connection);
     dialog.hide();

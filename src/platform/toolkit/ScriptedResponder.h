@@ -39,6 +39,10 @@ public:
     std::vector<std::chrono::milliseconds> waits;
     int sheetsLeftOpen = 0;
     int unexpectedSheets = 0;
+    // Real message boxes and modal sheets, for tests of what the keyboard does:
+    // each alert is recorded, then shown as the user would see it and run until
+    // dismissed (the test dismisses it), and each scripted sheet is modal.
+    bool showAlerts = false;
     // Called for each alert while it is up (for example to check that timers are silent).
     std::function<void(const seams::AlertText&)> onAlert;
     // Called for each scan wait while it lasts.
