@@ -1,6 +1,7 @@
 // The glue that stands where the original window toolkit stood: modal alerts,
 // sheets, the scan wait and the pane's timers that keep still while any of
 // them runs.
+#include "platform/log/Log.h"
 #include "platform/seams/Alert.h"
 #include "platform/seams/Assertion.h"
 #include "platform/seams/Sleeper.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -29,6 +32,7 @@ class ToolkitTest final : public QObject {
 
 private slots:
     void timerTicksWhenNothingModalRuns();
+    void aTickWritesItsLinesInOneCallAtItsEnd();
     void timerReportsItsIntervalAndHowManyRun();
     void timersAreSilentWhileAnAlertIsUp();
     void timersAreSilentWhileASheetRuns();
@@ -235,6 +239,31 @@ void ToolkitTest::settingsLiveInTheUsersConfigurationFolder() {
     }
     QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("Tevaro/tevaro7100.conf"))));
     QCOMPARE(toolkit::paneSettings()->value(QStringLiteral("Pane/page")).toInt(), 2);
+}
+
+// Lines of one tick go to the writer together when the tick ends, in order and
+// unchanged, nested batches included; a tick that writes nothing writes nothing.
+void ToolkitTest::aTickWritesItsLinesInOneCallAtItsEnd() {
+    std::vector<std::string> writes;
+    qwlog::setWriterForTests([&writes](std::string_view text) { writes.emplace_back(text); });
+    toolkit::PaneTimer timer(2000ms, [&writes] {
+        qwlog::always("first line\n");
+        {
+            const qwlog::Batch inner;
+            qwlog::alwaysf("second line %d\n", 2);
+        }
+        QVERIFY(writes.empty());  // nothing yet: the tick is still running
+        qwlog::always("third line\n");
+    });
+    timer.tick();
+    QCOMPARE(writes, std::vector<std::string>{"first line\nsecond line 2\nthird line\n"});
+
+    toolkit::PaneTimer quiet(2000ms, [] {});
+    quiet.tick();
+    QCOMPARE(writes.size(), std::size_t{1});
+    qwlog::always("between ticks\n");
+    QCOMPARE(writes.back(), std::string("between ticks\n"));
+    qwlog::setWriterForTests({});
 }
 
 QTEST_MAIN(ToolkitTest)
