@@ -137,22 +137,25 @@ void CrowdedSurveyTest::aProbeTickWritesItsLinesInOneCall() {
     join(pane, kTramStop);
     pane.bringUp();
     std::string lines;
-    qwlog::setSinkForTests([&lines](std::string_view line) { lines += line; });
+    std::size_t lineCount = 0;
+    qwlog::setSinkForTests([&](std::string_view line) {
+        lines += line;
+        ++lineCount;
+    });
     std::vector<std::string> writes;
     qwlog::setWriterForTests([&writes](std::string_view text) { writes.emplace_back(text); });
 
     pane.survey.siteSurveyTimer().tick();
-    const std::size_t searched = static_cast<std::size_t>(
-        std::count(lines.begin(), lines.end(), '\n'));
-    QVERIFY2(searched > 3 * 300, "the search walks the list up to the associated entry");
+    QVERIFY2(lineCount > 3 * 300, "the search walks the list up to the associated entry");
     QCOMPARE(writes.size(), std::size_t{1});
     QCOMPARE(writes.front(), lines);
 
     // Outside a tick each line still goes out on its own, at once.
     writes.clear();
-    lines.clear();
+    lineCount = 0;
     pane.survey.OnTimer();
-    QCOMPARE(writes.size(), static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')));
+    QVERIFY(lineCount > 3 * 300);
+    QCOMPARE(writes.size(), lineCount);
     qwlog::setWriterForTests({});
     qwlog::setSinkForTests({});
 }
