@@ -3,7 +3,13 @@
 // started on an Xvfb server of their own, the pane against the emulated
 // daemon; the X server is polled until the program's window is mapped and
 // painted. The in-process cases split the time up: loading the program, and
-// making the window contents.
+// making the window contents (their teardown not timed).
+//
+// FirstFrame launches the pane and the bare window 21 times each, taking turns
+// at going first, and reports the median of each and their ratio; each time
+// runs from posix_spawn to the first painted frame the X server reports, so it
+// includes loading the libraries, the pane's connection to the emulated daemon
+// and the card's start-up requests.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -328,11 +334,17 @@ void programLoad(benchmark::State& state, const char* program) {
 
 // Making the window contents in this process (offscreen, no adapter): the
 // pane loads its window contents and creates every controller, or makes only
-// the page it opens on, as it does before its first frame.
+// the page it opens on, as it does before its first frame. Taking them down
+// again (the settings file written and flushed) is no part of starting, so the
+// clock stands still while they go.
 void paneContents(benchmark::State& state, ContentsLoading loading) {
+    std::optional<Tevaro7100PreferencePane> pane;
     for (auto _ : state) {
-        Tevaro7100PreferencePane pane(nullptr, loading);
-        benchmark::DoNotOptimize(&pane);
+        pane.emplace(nullptr, loading);
+        benchmark::DoNotOptimize(&*pane);
+        state.PauseTiming();
+        pane.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -340,6 +352,9 @@ void bareContents(benchmark::State& state) {
     for (auto _ : state) {
         auto window = makeBareTabs();
         benchmark::DoNotOptimize(window.get());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
     }
 }
 

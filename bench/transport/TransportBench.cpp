@@ -1,7 +1,23 @@
 // One QW7100Access query (search, open, structure call, scalar call, close)
 // through the socket transport and through the in-process registry, beside
-// the floor a socket request cannot beat: a raw Unix-socket connect, send,
-// receive and close against a server that answers at once.
+// the floor a socket request cannot beat. What each case includes:
+//
+//   RawUnixSocketRoundTrip  connect, send 24 bytes, receive 16, close, against
+//              a thread that accepts, answers at once and closes: one wake-up
+//              of the server thread per request. Nothing is looked up.
+//   QueryOverSocket  the whole request as the pane makes it: the registry
+//              folder searched (its listing and the socket's owner and mode
+//              checked), connect, the host thread's accept and open of the
+//              emulated card, one structure call there and back (the card's
+//              own answer and its journal included), the scalar call sent one
+//              way, close. The host thread wakes for the connection and again
+//              for the scalar call and the close, so a loaded machine, where
+//              every wake-up waits its turn for a core, widens the gap to the
+//              floor more than the extra work alone would.
+//   QueryInProcess  the same request through the in-process registry: no
+//              socket, no second thread; the card's work and the registry's.
+//
+// Times are real time (the work is split over two threads).
 #include <benchmark/benchmark.h>
 
 #include <array>

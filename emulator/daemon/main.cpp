@@ -39,7 +39,7 @@ void printHelp() {
                 "The emulated Tevaro 7100 card and its driver, offered as a socket in the registry folder\n"
                 "until Ctrl-C or SIGTERM.\n"
                 "\n"
-                "  ENVIRONMENT      a JSON file, or the name of a shipped one (demo, crowded, empty)\n"
+                "  ENVIRONMENT      a JSON file, or the name of a shipped one (demo, crowded, city, empty)\n"
                 "  --registry DIR   the registry folder (default: %s)\n"
                 "  --root DIR       where the driver's Info.plist is installed (default: REGISTRY/root)\n"
                 "  --instance NAME  the card's instance name, for more than one card (default: card)\n"

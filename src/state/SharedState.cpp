@@ -22,6 +22,7 @@ std::span<const std::byte> BssidListBuffer::bytes() const {
 
 std::span<std::byte, BSSID_LIST_BYTES> BssidListBuffer::renew() {
     bytes_.reset();
+    leftOut_ = 0;
     bytes_ = std::make_unique<Bytes>();  // value-initialised: all zero
     return *bytes_;
 }

@@ -32,10 +32,18 @@ public:
     // Gives back the previous buffer and makes a new one, cleared to zero.
     std::span<std::byte, BSSID_LIST_BYTES> renew();
     ULONG numberOfItems() const;
-    void reset() { bytes_.reset(); }
+    // How many networks the driver listed that did not fit in the bytes, so the
+    // pages can say the list is not the whole picture. 0 after renew().
+    ULONG leftOut() const { return leftOut_; }
+    void setLeftOut(ULONG count) { leftOut_ = count; }
+    void reset() {
+        bytes_.reset();
+        leftOut_ = 0;
+    }
 
 private:
     std::unique_ptr<Bytes> bytes_;
+    ULONG leftOut_ = 0;
 };
 
 extern BssidListBuffer G_pBssidList;

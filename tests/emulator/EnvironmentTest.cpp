@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     badEnvironmentName);
 
 TEST(Loader, ShippedEnvironmentsLoadAndMissingFilesAreErrors) {
-    for (const char* name : {"demo", "crowded", "empty"}) {
+    for (const char* name : {"demo", "crowded", "city", "empty"}) {
         EXPECT_NO_THROW(emu::loadEnvironment(emu::resolveEnvironment(name))) << name;
     }
     EXPECT_THROW(emu::loadEnvironment(emu::environmentsDir() / "missing.json"), emu::EnvironmentError);

@@ -1,4 +1,5 @@
 #include "ScriptedDriver.h"
+#include "adapter/BssidList.h"
 #include "records/ByteCursor.h"
 #include "records/Oids.h"
 #include "adapter/QW7100Access.h"
@@ -7,6 +8,7 @@
 #include "state/SharedState.h"
 
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <optional>
 
 using namespace scanlist;
@@ -199,15 +201,109 @@ TEST_F(ScanListTest, ALengthOfZeroNeverLoops) {
 }
 
 TEST_F(ScanListTest, TheListNeverGrowsPastItsEnd) {
-    // A driver that never says it is done: 4000-byte entries until the list is full.
+    // A driver that never says it is done: 4000-byte entries without end.
     firstChunk(chunk({entry(4000, 3884, 1)}));
     driver->state().otherwise[OID_PRIV_BSSID_LIST_NEXT] = {chunk({entry(4000, 3884, 2)})};
     access.QueryBssidList();
     const std::size_t fitting = (BSSID_LIST_BYTES - 4) / 4000; // 16
     EXPECT_EQ(G_pBssidList.numberOfItems(), fitting);
     EXPECT_EQ(storedTags().size(), fitting);
-    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), fitting); // the one that did not fit ends it
+    // Gathering stops at its bound, well before the driver's patience runs out.
+    const std::size_t gathered = (BssidListJoiner::kMostGatheredBytes + 3999) / 4000;
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), gathered - 1);
+    EXPECT_EQ(G_pBssidList.leftOut(), gathered - fitting);
 }
+
+// An entry of `length` bytes with its own signal; `tag` as in entry().
+std::vector<std::byte> heard(UCHAR tag, LONG rssi, ULONG length = 4000) {
+    auto bytes = entry(length, length - 116, tag);
+    writeRecord(std::span(bytes), rssi, offsetof(NDIS_WLAN_BSSID_EX, Rssi));
+    return bytes;
+}
+
+// `count` entries of 4000 bytes, tags from 1, one per answer: 16 of them fit.
+// Signals climb and fall so that the strongest are spread over the list.
+std::vector<std::vector<std::byte>> crowd(int count) {
+    std::vector<std::vector<std::byte>> answers;
+    for (int tag = 1; tag <= count; ++tag) {
+        answers.push_back(chunk({heard(static_cast<UCHAR>(tag), -40 - (tag * 7) % 20)}));
+    }
+    return answers;
+}
+
+std::vector<std::vector<std::byte>> with(std::vector<std::vector<std::byte>> answers, std::size_t at,
+                                         std::vector<std::byte> answer) {
+    answers.insert(answers.begin() + static_cast<std::ptrdiff_t>(at), std::move(answer));
+    return answers;
+}
+
+// What stays when the networks in range need more than the list's bytes.
+struct OverflowCase {
+    const char* name;
+    std::vector<std::vector<std::byte>> answers;  // the first, then continuations
+    std::optional<UCHAR> associated;              // the tag the BSSID query names
+    std::vector<int> stored;
+    ULONG leftOut;
+    friend void PrintTo(const OverflowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Overflow : public ScanListTest, public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(Overflow, KeepsTheAssociatedThenTheStrongestInDriverOrder) {
+    const auto& c = GetParam();
+    firstChunk(c.answers.front());
+    for (std::size_t i = 1; i < c.answers.size(); ++i) {
+        nextChunk(c.answers[i]);
+    }
+    if (c.associated) {
+        std::vector<std::byte> bssid(6);
+        bssid[5] = std::byte{*c.associated};
+        driver->state().queued[OID_802_11_BSSID].push_back({bssid});
+    }
+    access.QueryBssidList();
+    EXPECT_EQ(storedTags(), c.stored);
+    EXPECT_EQ(G_pBssidList.numberOfItems(), c.stored.size());
+    EXPECT_EQ(G_pBssidList.leftOut(), c.leftOut);
+    // Every answer was read; the associated access point is asked for only
+    // when something had to be left out.
+    EXPECT_EQ(driver->state().callsOf(OID_PRIV_BSSID_LIST_NEXT), c.answers.size());
+    EXPECT_EQ(driver->state().callsOf(OID_802_11_BSSID), c.leftOut > 0 ? 1u : 0u);
+}
+
+// In crowd(20) the signals by tag are -47 -54 -41 -48 -55 -42 -49 -56 -43 -50
+// -57 -44 -51 -58 -45 -52 -59 -46 -53 -40: the four weakest are 8, 11, 14, 17.
+INSTANTIATE_TEST_SUITE_P(
+    ScanList, Overflow,
+    ::testing::Values(
+        OverflowCase{"EverythingFitsInDriverOrder", crowd(16), std::nullopt,
+                     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0},
+        OverflowCase{"TheStrongestStay", crowd(20), std::nullopt,
+                     {1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 20}, 4},
+        OverflowCase{"TheAssociatedStaysThoughWeak", crowd(20), UCHAR{17},
+                     {1, 2, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16, 17, 18, 19, 20}, 4},
+        OverflowCase{"AnAssociatedNotListedChangesNothing", crowd(20), UCHAR{99},
+                     {1, 2, 3, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 20}, 4},
+        OverflowCase{"EqualSignalsGoByDriverOrder",
+                     {chunk({heard(1, -60)}), chunk({heard(2, -60)}), chunk({heard(3, -60)}), chunk({heard(4, -60)}),
+                      chunk({heard(5, -60)}), chunk({heard(6, -60)}), chunk({heard(7, -60)}),
+                      chunk({heard(8, -60)}), chunk({heard(9, -60)}), chunk({heard(10, -60)}),
+                      chunk({heard(11, -60)}), chunk({heard(12, -60)}), chunk({heard(13, -60)}),
+                      chunk({heard(14, -60)}), chunk({heard(15, -60)}), chunk({heard(16, -60)}),
+                      chunk({heard(17, -30)})},
+                     std::nullopt, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17}, 1},
+        // The choice ends at the first that does not fit: a weaker, smaller
+        // entry never takes the place of a stronger one.
+        OverflowCase{"AWeakerSmallEntryDoesNotJumpTheQueue",
+                     with(crowd(16), 16, chunk({heard(30, -35, 3000), heard(31, -70, 200)})), std::nullopt,
+                     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 30}, 2},
+        // A malformed entry ends its own answer only; later answers still count.
+        OverflowCase{"AMalformedAnswerInTheMiddle",
+                     with(crowd(20), 3, chunk({heard(40, -30, 300), entry(100, 0, 41), heard(42, -30, 300)})),
+                     std::nullopt, {1, 2, 3, 40, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 20}, 4},
+        OverflowCase{"AShortAnswerInTheMiddle",
+                     with(crowd(20), 3, truncated(chunk({heard(40, -30, 300), heard(41, -30, 300)}), 1)),
+                     std::nullopt, {1, 2, 3, 40, 4, 5, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 20}, 4}),
+    [](const ::testing::TestParamInfo<OverflowCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ScanListTest, RescanAsksTheDriverThenWaitsThreeSecondsEvenWhenRefused) {
     driver->state().otherwise[OID_802_11_BSSID_LIST_SCAN_AS_SET] = {{}, iokit::kIOReturnError};

@@ -1,6 +1,7 @@
 // The glue that stands where the original window toolkit stood: modal alerts,
 // sheets, the scan wait and the pane's timers that keep still while any of
 // them runs.
+#include "platform/log/Log.h"
 #include "platform/seams/Alert.h"
 #include "platform/seams/Assertion.h"
 #include "platform/seams/Sleeper.h"
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -32,6 +35,7 @@ class ToolkitTest final : public QObject {
 
 private slots:
     void timerTicksWhenNothingModalRuns();
+    void aTickWritesItsLinesInOneCallAtItsEnd();
     void timerReportsItsIntervalAndHowManyRun();
     void timersAreSilentWhileAnAlertIsUp();
     void timersAreSilentWhileASheetRuns();
@@ -287,6 +291,31 @@ void ToolkitTest::aSettingsFileThatIsNoFileIsLeftAlone() {
     QVERIFY(kind.startsWith(QStringLiteral("link")) ? left.isSymLink() : !left.isFile());
     QCOMPARE(QDir(folder.filePath(QStringLiteral("Tevaro"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1);
     toolkit::setPaneSettingsFolder({});
+}
+
+// Lines of one tick go to the writer together when the tick ends, in order and
+// unchanged, nested batches included; a tick that writes nothing writes nothing.
+void ToolkitTest::aTickWritesItsLinesInOneCallAtItsEnd() {
+    std::vector<std::string> writes;
+    qwlog::setWriterForTests([&writes](std::string_view text) { writes.emplace_back(text); });
+    toolkit::PaneTimer timer(2000ms, [&writes] {
+        qwlog::always("first line\n");
+        {
+            const qwlog::Batch inner;
+            qwlog::alwaysf("second line %d\n", 2);
+        }
+        QVERIFY(writes.empty());  // nothing yet: the tick is still running
+        qwlog::always("third line\n");
+    });
+    timer.tick();
+    QCOMPARE(writes, std::vector<std::string>{"first line\nsecond line 2\nthird line\n"});
+
+    toolkit::PaneTimer quiet(2000ms, [] {});
+    quiet.tick();
+    QCOMPARE(writes.size(), std::size_t{1});
+    qwlog::always("between ticks\n");
+    QCOMPARE(writes.back(), std::string("between ticks\n"));
+    qwlog::setWriterForTests({});
 }
 
 QTEST_MAIN(ToolkitTest)

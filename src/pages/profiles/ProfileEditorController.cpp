@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "records/ByteCursor.h"
 #include "records/NetworkText.h"
 #include "pages/profiles/ProfileStore.h"
 #include "surveydata/AccessPointRows.h"
@@ -363,11 +364,9 @@ void ProfileEditorController::GetBssidList() {
     }
     SSID->clear();
     // Item i is entry i of the scan list; a name keeps its own bytes beside the text shown.
-    for (std::size_t i = 0;; ++i) {
-        const auto entry = BssidEntryAt(G_pBssidList.bytes(), i);
-        if (!entry) {
-            break;
-        }
+    // One walk over the list: looking each entry up by its row would walk it again.
+    BssidListCursor entries(G_pBssidList.bytes());
+    while (const auto entry = entries.next()) {
         const std::string bytes = SsidBytes(entry->fixed.Ssid);
         SSID->addItem(displayText(bytes), QByteArray::fromStdString(bytes));
     }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTableView>
@@ -29,6 +30,7 @@
 #include "state/SharedState.h"
 #include "surveydata/AccessPointRows.h"
 #include "surveydata/ChannelMap.h"
+#include "surveydata/ListExtent.h"
 #include "surveydata/SurveyLog.h"
 #include "surveydata/WpaElement.h"
 
@@ -101,6 +103,7 @@ void SiteSurveyController::connectOutlets(const toolkit::Nib& nib, QW7100Access&
     if (view != nullptr) {
         AddToProfile = toolkit::outlet<QAbstractButton>(*view, "AddToProfile");
         ApList = toolkit::outlet<QTableView>(*view, "ApList");
+        listExtent_ = toolkit::outlet<QLabel>(*view, "ListExtent");
         Connect = toolkit::outlet<QAbstractButton>(*view, "Connect");
         StartScan = toolkit::outlet<QAbstractButton>(*view, "StartScan");
         Cancel = toolkit::outlet<QAbstractButton>(*view, "Cancel");
@@ -178,11 +181,26 @@ void SiteSurveyController::RescanTimeFunc() {
         ApList->clearSelection();
     }
     updateChannelMap();
+    updateListExtent();
+}
+
+void SiteSurveyController::updateListExtent() {
+    if (listExtent_ == nullptr) {
+        return;
+    }
+    // The rows count what the list holds; the card may have heard more.
+    const std::string text =
+        ListExtentText(static_cast<std::uint32_t>(tableData->rowCount()), G_pBssidList.leftOut());
+    listExtent_->setText(QString::fromStdString(text));
+    listExtent_->setVisible(!text.empty());
 }
 
 void SiteSurveyController::ClearAPList() {
     qwlog::entry(kSurveyLogName, "ClearAPList");
     tableData->clear();
+    if (listExtent_ != nullptr) {
+        listExtent_->hide();
+    }
     if (channelMap_ != nullptr) {
         channelMap_->setMap(BuildChannelMap({}, false));
     }

@@ -19,6 +19,7 @@
 
 class QAbstractButton;
 class QDialog;
+class QLabel;
 class QSortFilterProxyModel;
 class QTableView;
 class QW7100Access;
@@ -116,6 +117,8 @@ private slots:
     void onArcActivated(int row);
 
 private:
+    // Says under the list how much of what the card heard it shows.
+    void updateListExtent();
     // Redraws the map from the list the rows were built from.
     void updateChannelMap();
     void showSelectionOnMap(std::optional<int> row);
@@ -143,6 +146,7 @@ private:
     QPointer<QAbstractButton> StartScan;
     QPointer<QAbstractButton> Cancel;
     QPointer<QAbstractButton> Apply;
+    QPointer<QLabel> listExtent_;
     QPointer<QAbstractButton> showList_;
     QPointer<QAbstractButton> showChannels_;
     QPointer<QStackedWidget> surveyViews_;

@@ -3,6 +3,7 @@
 // and keeping the map's selection and associated network in step with the list.
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
@@ -96,6 +97,7 @@ QWidget* SiteSurveyController::createView(QWidget* parent) {
     const MapParts parts = makeMapParts(view);
     Ui::SiteSurveyPage ui;
     ui.setupUi(view);
+    ui.ListExtent->hide();  // shown only while the list leaves networks out
     placeMapParts(*view, parts);
     return view;
 }

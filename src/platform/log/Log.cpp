@@ -7,9 +7,35 @@
 namespace qwlog {
 namespace {
 
+constexpr std::size_t kKeptBatchBytes = 256 * 1024;
+
 std::function<void(std::string_view)>& sink() {
     static std::function<void(std::string_view)> instance;
     return instance;
+}
+
+std::function<void(std::string_view)>& writer() {
+    static std::function<void(std::string_view)> instance;
+    return instance;
+}
+
+// The open batches of this thread and what they gathered. Per thread, so a
+// line from a helper thread never lands in the user-interface thread's batch.
+struct Gathering {
+    int depth = 0;
+    std::string text;
+};
+thread_local Gathering gathering;
+
+void writeOut(std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    if (writer()) {
+        writer()(text);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 __attribute__((format(printf, 1, 0))) std::string vformat(const char* fmt, va_list args) {
@@ -65,7 +91,11 @@ std::string format(const char* fmt, ...) {
 }
 
 void writeLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    if (gathering.depth > 0) {
+        gathering.text += line;
+    } else {
+        writeOut(line);
+    }
     if (sink()) {
         sink()(line);
     }
@@ -82,5 +112,23 @@ void alwaysf(const char* fmt, ...) {
 }
 
 void setSinkForTests(std::function<void(std::string_view)> newSink) { sink() = std::move(newSink); }
+
+void setWriterForTests(std::function<void(std::string_view)> newWriter) { writer() = std::move(newWriter); }
+
+Batch::Batch() { ++gathering.depth; }
+
+Batch::~Batch() {
+    if (--gathering.depth > 0) {
+        return;
+    }
+    std::string text;
+    text.swap(gathering.text);
+    writeOut(text);
+    // A probe's lines can be many: keep the room for the next tick, within reason.
+    if (text.capacity() <= kKeptBatchBytes) {
+        text.clear();
+        gathering.text.swap(text);
+    }
+}
 
 }  // namespace qwlog

@@ -58,4 +58,20 @@ void alwaysf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Tests capture every written line here; an empty function restores stderr only.
 void setSinkForTests(std::function<void(std::string_view)> sink);
 
+// Lines written on this thread while a Batch lives are gathered and handed to
+// the writer in one call when the outermost Batch ends, text unchanged. A
+// timer tick opens one, so a probe that writes a thousand lines costs one write
+// and nothing is left unwritten between ticks.
+class Batch final {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+};
+
+// Where finished text goes: standard error unless a test puts its own writer
+// here to count the calls; an empty function restores standard error.
+void setWriterForTests(std::function<void(std::string_view)> writer);
+
 }  // namespace qwlog

@@ -1,5 +1,6 @@
 #include "platform/toolkit/PaneTimer.h"
 
+#include "platform/log/Log.h"
 #include "platform/toolkit/ModalGuard.h"
 
 namespace toolkit {
@@ -42,6 +43,8 @@ void PaneTimer::tick() {
     if (ModalGuard::active() || !onTick_) {
         return;
     }
+    // Every line of the tick goes out in one write when the tick ends.
+    const qwlog::Batch lines;
     onTick_();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A repeating timer of the pane. Its ticks are skipped while any modal loop runs
-// (see ModalGuard). Tests call tick() instead of waiting for the clock.
+// (see ModalGuard). Tests call tick() instead of waiting for the clock. The
+// lines a tick writes go out together at its end (qwlog::Batch).
 #include <QObject>
 #include <QTimer>
 #include <chrono>
