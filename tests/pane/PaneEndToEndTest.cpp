@@ -7,6 +7,7 @@
 #include "joining/TaskQueue.h"
 #include "platform/seams/Assertion.h"
 #include "platform/toolkit/PaneTimer.h"
+#include "shell/ApplicationIcon.h"
 #include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
 #include "state/SharedState.h"
@@ -59,6 +60,7 @@ private slots:
     void aNetworkMissingFromTheScanListHasNoKind();
     void drawerOpensAndClosesWhenAsked();
     void drawerNeverSqueezesTheSurvey();
+    void controlWClosesAndControlQQuitsWithTheProjectsIcon();
 
 private:
     std::unique_ptr<PaneFixture> fixture;
@@ -516,6 +518,31 @@ void PaneEndToEndTest::drawerNeverSqueezesTheSurvey() {
     QVERIFY(!drawer->isOpen());
     QVERIFY(!dock->isFloating());
     QCOMPARE(widths(), wide);
+}
+
+void PaneEndToEndTest::controlWClosesAndControlQQuitsWithTheProjectsIcon() {
+    installApplicationIcon();
+    const QIcon icon = applicationIcon();
+    QVERIFY2(!icon.isNull(), "the icon comes from the program itself");
+    QVERIFY(!icon.pixmap(32, 32).isNull());
+    Tevaro7100PreferencePane& pane = fixture->pane();
+    pane.show();
+    pane.awakeContents();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    // Windows, dialogs and alerts take the application's icon unless they set their own.
+    QCOMPARE(pane.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    for (auto* dialog : pane.findChildren<QDialog*>()) {
+        QCOMPARE(dialog->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    }
+
+    pane.activateWindow();
+    QTest::keyClick(&pane, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!pane.isVisible());
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.activateWindow();
+    QTest::keyClick(&pane, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!pane.isVisible());
 }
 
 QTEST_MAIN(PaneEndToEndTest)
