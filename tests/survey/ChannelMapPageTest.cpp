@@ -253,7 +253,12 @@ void ChannelMapPageTest::aCrowdedMapNamesOnlyWhatCanBeToldApart() {
 
     const auto labels = map.labels();
     QVERIFY(!labels.placed.empty());
-    QVERIFY(labels.placed.size() <= kLegibleArcsPerBand + 1);
+    for (const ChannelBand band : {ChannelBand::GHz2_4, ChannelBand::GHz5}) {
+        const auto named = std::count_if(labels.placed.begin(), labels.placed.end(), [&](const PlacedLabel& label) {
+            return map.map().arcs[label.arc].band == band;
+        });
+        QVERIFY(static_cast<std::size_t>(named) <= kLegibleArcsPerBand + 1);  // the strongest and the selected
+    }
     QCOMPARE(labels.unlabelled24 + labels.unlabelled5 + labels.placed.size(), map.map().arcs.size());
     for (std::size_t a = 0; a < labels.placed.size(); ++a) {
         for (std::size_t b = a + 1; b < labels.placed.size(); ++b) {

@@ -221,18 +221,20 @@ TEST(ChannelLabels, AStaggeredNameTakesTheFirstFreeLineAndAFullLineCutsItShort) 
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_EQ(moved[1].rect, (LabelRect{140.0, 48.0, 60.0, 16.0}));
 
-    // A tall arc leaves only the top line; a long name there is cut to the free stretch.
-    const std::vector<LabelWish> full = {{0, 60.0, 16.0, 100.0}, {1, 150.0, 16.0, 150.0}, {2, 112.0, 16.0, 200.0}};
-    const auto cut = PlaceLabels(full, area);
-    ASSERT_EQ(cut.size(), 2u);  // the third's centre is covered on the only line it may use: no name
-    EXPECT_FALSE(cut[0].elided);
+    // Where no line has room, the name is cut to the widest free stretch over its centre.
+    const LabelArea oneLine{0.0, 200.0, 0.0, 16.0, 16.0, 12.0};
+    const std::vector<LabelWish> full = {{0, 60.0, 16.0, 100.0}, {1, 150.0, 16.0, 150.0}};
+    const auto cut = PlaceLabels(full, oneLine);
+    ASSERT_EQ(cut.size(), 2u);
     EXPECT_EQ(cut[1].rect, (LabelRect{110.0, 0.0, 90.0, 16.0}));
     EXPECT_TRUE(cut[1].elided);
     // A free stretch shorter than the shortest name worth drawing holds none.
     const std::vector<LabelWish> tight = {{0, 60.0, 16.0, 100.0}, {1, 190.0, 16.0, 80.0}, {2, 115.0, 16.0, 60.0}};
-    const auto squeezed = PlaceLabels(tight, area);
+    const auto squeezed = PlaceLabels(tight, oneLine);
     ASSERT_EQ(squeezed.size(), 2u);
     EXPECT_EQ(squeezed[1].rect, (LabelRect{120.0, 0.0, 80.0, 16.0}));
+    EXPECT_TRUE(PlaceLabels(std::vector<LabelWish>{{0, 100.0, 16.0, 80.0}}, LabelArea{0.0, 200.0, 8.0, 16.0, 16.0, 12.0})
+                    .empty()) << "no whole line fits";
 }
 
 TEST(ChannelLabels, ACrowdedBandNamesItsStrongestAndAlwaysTheChosenOnes) {

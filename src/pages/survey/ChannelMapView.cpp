@@ -11,6 +11,7 @@
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 #include "state/SharedState.h"
 
@@ -18,6 +19,14 @@ namespace {
 
 constexpr double kMargin = 10.0;
 constexpr double kShare24 = 0.55;  // of the height, when both bands are drawn
+
+// Two lines of names above the tallest arcs, which a crowd has many of.
+double labelLines(const QFontMetricsF& metrics) { return 2.0 * (metrics.height() + 1.0); }
+
+// The band's title line, above the room for the names.
+double titleBaseline(const auto& panel, const QFontMetricsF& metrics) {
+    return panel.plot.top() - labelLines(metrics) - metrics.descent() - 2.0;
+}
 
 QString leastUsedText(LONG channel) { return QString::fromStdString(LeastUsedText(channel)); }
 
@@ -126,8 +135,10 @@ ChannelMapView::Labels ChannelMapView::labels() const {
         }
         const double line = metrics.height() + 1.0;
         // The names may use the room left above the plot for them, below the band's title.
-        const LabelArea area{panel.plot.left(), panel.plot.right(), panel.plot.top() - metrics.height() - 2.0,
-                             panel.plot.bottom(), line, boldMetrics.horizontalAdvance(QStringLiteral("Wi…"))};
+        // Lines counted from a baseline that puts a line's edge on the top of the
+        // plot, so that both lines above it hold names.
+        const double grid = panel.plot.top() + line * std::floor(std::max(panel.plot.height(), 0.0) / line);
+        const LabelArea area{panel.plot.left(), panel.plot.right(), panel.plot.top() - 2.0 * line, grid, line, boldMetrics.horizontalAdvance(QStringLiteral("Wi…"))};
         const auto placed = PlaceLabels(wishes, area);
         std::size_t onBand = 0;
         for (const auto& arc : map_.arcs) {
@@ -142,7 +153,7 @@ ChannelMapView::Labels ChannelMapView::labels() const {
 std::vector<ChannelMapView::Panel> ChannelMapView::panels() const {
     const QFontMetricsF metrics(font());
     const double title = metrics.height() + 4.0;
-    const double labelRoom = metrics.height() + 2.0;
+    const double labelRoom = labelLines(metrics);
     const double tickRoom = metrics.height() + 10.0;
     const QRectF area = QRectF(rect()).adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
 
@@ -357,7 +368,7 @@ void ChannelMapView::paintEvent(QPaintEvent*) {
     for (const auto& panel : all) {
         const double baseline = panel.plot.bottom();
         painter.setPen(pal.color(QPalette::Text));
-        painter.drawText(QPointF(panel.plot.left(), panel.plot.top() - metrics.height() - metrics.descent() - 2),
+        painter.drawText(QPointF(panel.plot.left(), titleBaseline(panel, metrics)),
                          bandTitle(panel.axis->band));
         // Quality 50 and 100, faintly, so heights can be read.
         painter.setPen(QPen(pal.color(QPalette::Mid), 1, Qt::DotLine));
@@ -385,7 +396,7 @@ void ChannelMapView::paintEvent(QPaintEvent*) {
             const QString advice = leastUsedText(*map_.leastUsed);
             painter.setPen(pal.color(QPalette::Link));
             painter.drawText(QPointF(panel.plot.right() - metrics.horizontalAdvance(advice),
-                                     panel.plot.top() - metrics.height() - metrics.descent() - 2),
+                                     titleBaseline(panel, metrics)),
                              advice);
         }
     }
@@ -424,10 +435,9 @@ void ChannelMapView::paintEvent(QPaintEvent*) {
             QColor line = selected ? pal.color(QPalette::Highlight) : arcColour(hues[index], pal);
             QColor fill = line;
             if (!strong) {
-                fill.setAlpha(isDark(pal) ? 22 : 16);
-                line.setAlpha(isDark(pal) ? 90 : 70);
-                painter.fillPath(path, fill);
-                painter.strokePath(path, QPen(line, 1.0));
+                // Outline only: hundreds of fills, however light, add up to a solid block.
+                line.setAlpha(isDark(pal) ? 60 : 45);
+                painter.strokePath(path, QPen(line, 0.8));
                 continue;
             }
             fill.setAlpha(selected ? 130 : (isDark(pal) ? 70 : 55));
@@ -478,7 +488,7 @@ void ChannelMapView::paintEvent(QPaintEvent*) {
         }
         const double x = panel.plot.left() + metrics.horizontalAdvance(bandTitle(panel.axis->band)) + 16.0;
         painter.setPen(pal.color(QPalette::PlaceholderText));
-        painter.drawText(QPointF(x, panel.plot.top() - metrics.height() - metrics.descent() - 2), notLabelledText(count));
+        painter.drawText(QPointF(x, titleBaseline(panel, metrics)), notLabelledText(count));
     }
 
     if (hasFocus()) {
