@@ -4,6 +4,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "QwVersion.h"
 #include "emulator/Daemon.h"
 #include "emulator/DaemonProbe.h"
 #include "platform/iokit/RegistryFolder.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "QwVersion.h"
 #include "emulator/Daemon.h"
 #include "emulator/DaemonProbe.h"
 #include "emulator/DriverInfoFile.h"

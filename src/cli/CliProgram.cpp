@@ -9,10 +9,7 @@
 #include "cli/SecurityChoice.h"
 #include "platform/iokit/RegistryFolder.h"
 #include "platform/seams/Alert.h"
-
-#ifndef QW_VERSION
-#define QW_VERSION "0"
-#endif
+#include "QwVersion.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "shell/CommandLine.h"
 
+#include "QwVersion.h"
+
 #include <cstdio>
 
 namespace {
@@ -16,6 +18,25 @@ bool isApplicationOption(const QString& name) {
         QStringLiteral("sync"),        QStringLiteral("visual"),             QStringLiteral("qmljsdebugger")};
     const QString bare = name.section(QLatin1Char('='), 0, 0);
     return names.contains(bare);
+}
+
+// The unknown options as the user typed them ("--bogus", "-x"), which the
+// parser reports without their dashes; a value after "=" is left out.
+QStringList asTyped(const QStringList& names, const QStringList& arguments) {
+    QStringList typed;
+    for (const QString& name : names) {
+        QString found = QStringLiteral("--") + name;
+        for (const QString& argument : arguments.mid(1)) {
+            const QString option = argument.section(QLatin1Char('='), 0, 0);
+            if (option.startsWith(QLatin1Char('-')) && !option.startsWith(QStringLiteral("---")) &&
+                QStringView(option).mid(option.startsWith(QStringLiteral("--")) ? 2 : 1) == name) {
+                found = option;
+                break;
+            }
+        }
+        typed << found;
+    }
+    return typed;
 }
 
 }  // namespace
@@ -59,7 +80,7 @@ std::optional<int> CommandLine::answerBeforeApplication(int argc, char** argv) {
         return std::nullopt;  // the application's own, with values the parser cannot tell apart
     }
     return refuse(unknown.isEmpty() ? parser_.errorText()
-                                    : QStringLiteral("unknown option %1").arg(unknown.join(QStringLiteral(", "))));
+                                    : QStringLiteral("unknown option %1").arg(asTyped(unknown, arguments).join(QStringLiteral(", "))));
 }
 
 std::optional<int> CommandLine::refuseWrongArguments(const QStringList& arguments) {

@@ -5,6 +5,7 @@
 #include "platform/iokit/SocketServices.h"
 #include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/ScanWait.h"
+#include "shell/ApplicationIcon.h"
 #include "shell/CommandLine.h"
 #include "shell/PaneSnapshots.h"
 #include "shell/Tevaro7100PreferencePane.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     qtHandler = qInstallMessageHandler(dropSizeHintNotes);
     QApplication app(argc, argv);
     toolkit::installApplicationNames();
+    installApplicationIcon();
     if (const auto refused = commandLine.refuseWrongArguments(QApplication::arguments())) {
         return *refused;
     }

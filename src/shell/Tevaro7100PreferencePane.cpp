@@ -159,6 +159,18 @@ void Tevaro7100PreferencePane::addPageShortcuts() {
     previous->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
     connect(previous, &QShortcut::activated, this, [step] { step(-1); });
+
+    // As in other desktop programs. Closing is what the window's close button
+    // does (the window's state is remembered); quitting closes every window first.
+    auto* closeWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    closeWindow->setObjectName(QStringLiteral("CloseWindowShortcut"));
+    connect(closeWindow, &QShortcut::activated, this, &QWidget::close);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setObjectName(QStringLiteral("QuitShortcut"));
+    connect(quit, &QShortcut::activated, this, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
 }
 
 void Tevaro7100PreferencePane::restoreWindowState() {

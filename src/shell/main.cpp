@@ -6,6 +6,7 @@
 #include "platform/toolkit/Alerts.h"
 #include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/ScanWait.h"
+#include "shell/ApplicationIcon.h"
 #include "shell/CommandLine.h"
 #include "shell/Tevaro7100PreferencePane.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     toolkit::installApplicationNames();
+    installApplicationIcon();
     // Ties the window to the desktop entry, so the desktop shows its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tevaro.Tevaro7100"));
     if (const auto refused = commandLine.refuseWrongArguments(QApplication::arguments())) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <tuple>
+#include <utility>
 
 #include "records/ByteCursor.h"
 #include "records/NetworkText.h"
@@ -123,22 +125,10 @@ ChannelMap BuildChannelMap(std::span<const std::byte> list, bool listPresent) {
 }
 
 LONG LeastUsedChannel(std::span<const ChannelArc> arcs) {
-    const auto preference = [](LONG channel) {
-        switch (channel) {
-        case 1:
-            return 0;
-        case 6:
-            return 1;
-        case 11:
-            return 2;
-        default:
-            return 3;
-        }
-    };
-    using Rank = std::tuple<unsigned long, int, LONG>;
+    using Rank = std::pair<unsigned long, std::size_t>;  // the signal, then the order of preference
     std::optional<Rank> best;
-    for (LONG channel = 1; channel <= 14; ++channel) {
-        const long long centre = *FrequencyByChannel(channel);
+    for (std::size_t i = 0; i < std::size(kAdvisedChannels); ++i) {
+        const long long centre = *FrequencyByChannel(kAdvisedChannels[i]);
         unsigned long used = 0;
         for (const auto& arc : arcs) {
             const long long apart = std::llabs(static_cast<long long>(arc.frequencyKHz) - centre);
@@ -146,15 +136,19 @@ LONG LeastUsedChannel(std::span<const ChannelArc> arcs) {
                 used += arc.quality;
             }
         }
-        const Rank rank{used, preference(channel), channel};
+        const Rank rank{used, i};
         if (!best || rank < *best) {
             best = rank;
         }
     }
-    return std::get<2>(*best);
+    return kAdvisedChannels[best->second];
 }
 
 std::string LeastUsedText(LONG channel) { return "Least used here: channel " + std::to_string(channel); }
+
+std::string LeastUsedAdvice(LONG channel) {
+    return LeastUsedText(channel) + " (of 1, 6 and 11, the channels that do not overlap and that every country allows)";
+}
 
 double DrawnHeight(const ChannelArc& arc) { return std::max(static_cast<double>(arc.quality), kMinimumHeight); }
 

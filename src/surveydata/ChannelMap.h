@@ -60,12 +60,19 @@ std::optional<ChannelBand> BandOfFrequency(ULONG frequencyKHz);
 // whether a scan list has been fetched at all (the advice needs one).
 ChannelMap BuildChannelMap(std::span<const std::byte> list, bool listPresent);
 
-// The 2.4 GHz channel (1 to 14) whose 22 MHz overlaps the least signal: the
-// sum of the qualities of the arcs overlapping it, lowest first; ties go to 1,
-// 6 and 11 in that order, then to the lowest number.
+// The channels the advice chooses from: the three that do not overlap each
+// other and that every regulatory domain allows (14 is Japan's, 802.11b only;
+// 12 and 13 are not allowed everywhere).
+inline constexpr LONG kAdvisedChannels[] = {1, 6, 11};
+
+// Of 1, 6 and 11, the channel whose 22 MHz overlaps the least signal: the sum
+// of the qualities of the 2.4 GHz arcs overlapping it, lowest first; ties go
+// to 1, 6 and 11 in that order.
 LONG LeastUsedChannel(std::span<const ChannelArc> arcs);
-// "Least used here: channel 6", as the map and the profile editor say it.
+// "Least used here: channel 6", as the map says it.
 std::string LeastUsedText(LONG channel);
+// The same with the choice explained, for the profile editor's tool tip.
+std::string LeastUsedAdvice(LONG channel);
 
 // The row of the arc under a point of a band's axis at `height` (0 to 100): the
 // one drawn on top where several overlap; none when no arc is there.

@@ -7,6 +7,7 @@
 #include "joining/TaskQueue.h"
 #include "platform/seams/Assertion.h"
 #include "platform/toolkit/PaneTimer.h"
+#include "shell/ApplicationIcon.h"
 #include "shell/NSDrawerController.h"
 #include "shell/Tevaro7100Controller.h"
 #include "state/SharedState.h"
@@ -14,7 +15,11 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLayout>
+#include <QApplication>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +59,8 @@ private slots:
     void aFrequencyOutsideTheTableIsReportedAndTheRefreshGoesOn();
     void aNetworkMissingFromTheScanListHasNoKind();
     void drawerOpensAndClosesWhenAsked();
+    void drawerNeverSqueezesTheSurvey();
+    void controlWClosesAndControlQQuitsWithTheProjectsIcon();
 
 private:
     std::unique_ptr<PaneFixture> fixture;
@@ -456,6 +463,86 @@ void PaneEndToEndTest::drawerOpensAndClosesWhenAsked() {
     drawer->windowDidUpdate();
     QVERIFY(!drawer->isOpen());
     QCOMPARE(drawer->trailingOffset(), 320.0);
+}
+
+void PaneEndToEndTest::drawerNeverSqueezesTheSurvey() {
+    Tevaro7100PreferencePane& pane = fixture->pane();
+    pane.show();
+    pane.awakeContents();
+    auto* drawer = pane.contents().find<NSDrawerController>("NSDrawerController");
+    auto* button = pane.findChild<QPushButton*>(QStringLiteral("DrawerToggle"));
+    auto* list = pane.findChild<QTableView*>(QStringLiteral("ApList"));
+    QVERIFY(drawer != nullptr && button != nullptr && list != nullptr);
+    for (int tab = 0; tab < pane.tabView().count(); ++tab) {
+        if (pane.tabView().widget(tab)->isAncestorOf(list)) {
+            pane.tabView().setCurrentIndex(tab);
+        }
+    }
+    const auto widths = [list] {
+        QApplication::processEvents();
+        QList<int> out;
+        for (int column = 0; column < list->model()->columnCount(); ++column) {
+            out << list->columnWidth(column);
+        }
+        return out << list->viewport()->width();
+    };
+    const QRect screen = pane.screen()->availableGeometry();
+    QVERIFY(list->isVisible());
+
+    // Room on the screen: the window grows by the drawer and shrinks back.
+    pane.setGeometry(screen.left() + 20, screen.top() + 40, std::max(screen.width() - 420, pane.minimumWidth()), 480);
+    const QList<int> before = widths();
+    const int width = pane.width();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(drawer->isOpen());
+    QVERIFY(!drawer->overlays());
+    QCOMPARE(widths(), before);
+    QVERIFY(pane.width() > width);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!drawer->isOpen());
+    QCOMPARE(pane.width(), width);
+    QCOMPARE(widths(), before);
+
+    // No room: the drawer lies over the window's right edge; the page keeps its layout.
+    pane.setGeometry(screen.left(), screen.top() + 40, screen.width(), 480);
+    const QList<int> wide = widths();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(drawer->isOpen());
+    QVERIFY(drawer->overlays());
+    QCOMPARE(pane.width(), screen.width());
+    QCOMPARE(widths(), wide);
+    auto* dock = pane.findChild<QDockWidget*>(QStringLiteral("NSdrawer"));
+    QVERIFY(dock->isVisible());
+    QVERIFY(pane.geometry().contains(dock->geometry().center()));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!drawer->isOpen());
+    QVERIFY(!dock->isFloating());
+    QCOMPARE(widths(), wide);
+}
+
+void PaneEndToEndTest::controlWClosesAndControlQQuitsWithTheProjectsIcon() {
+    installApplicationIcon();
+    const QIcon icon = applicationIcon();
+    QVERIFY2(!icon.isNull(), "the icon comes from the program itself");
+    QVERIFY(!icon.pixmap(32, 32).isNull());
+    Tevaro7100PreferencePane& pane = fixture->pane();
+    pane.show();
+    pane.awakeContents();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    // Windows, dialogs and alerts take the application's icon unless they set their own.
+    QCOMPARE(pane.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    for (auto* dialog : pane.findChildren<QDialog*>()) {
+        QCOMPARE(dialog->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    }
+
+    pane.activateWindow();
+    QTest::keyClick(&pane, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!pane.isVisible());
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.activateWindow();
+    QTest::keyClick(&pane, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!pane.isVisible());
 }
 
 QTEST_MAIN(PaneEndToEndTest)

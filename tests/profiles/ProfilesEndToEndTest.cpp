@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,7 +33,9 @@
 #include "pages/profiles/ProfileController.h"
 #include "pages/profiles/ProfileRecord.h"
 #include "pages/profiles/ProfileStore.h"
+#include "pages/profiles/ProfileTableModel.h"
 #include "surveydata/AccessPointRows.h"
+#include "surveydata/ChannelMap.h"
 #include "pages/survey/SiteSurveyController.h"
 #include "surveydata/SurveyedNetwork.h"
 #include "platform/log/Log.h"
@@ -246,6 +249,7 @@ private slots:
     void addFromSurveyWithoutSelectionAlerts();
     void rowsShowNameAsToolTipAndButtonsFollowSelection();
     void drawerDoubleClickActivates();
+    void listShowsTheNameAndMarksTheActiveProfile();
     void channelListSuggestsTheLeastUsedChannel();
     void diagnosticLines();
     void editRoundTripStoresEveryFieldAsItWas_data();
@@ -930,6 +934,58 @@ void ProfilesEndToEndTest::rowsShowNameAsToolTipAndButtonsFollowSelection() {
     }
 }
 
+void ProfilesEndToEndTest::listShowsTheNameAndMarksTheActiveProfile() {
+    add([](QDialog& d) {
+        pickSsid(d, "CafeOpen");
+        typeInto(d, "ProfileName", "Cafe");
+    });
+    add([](QDialog& d) { pickSsid(d, "Campus"); });
+    // Per row "active" or "-"; "half" where the mark is seen but not heard, or heard but not seen.
+    const auto marks = [this] {
+        QStringList out;
+        const QAbstractItemModel& rows = *table().model();
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const QModelIndex ssid = rows.index(row, ProfileTableModel::SsidColumn);
+            const bool active = ssid.data(ProfileTableModel::ActiveRole).toBool();
+            const bool seen = !ssid.data(Qt::DecorationRole).isNull();
+            const bool heard = ssid.data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", active profile"));
+            out << (seen != active || heard != active ? QStringLiteral("half") : active ? QStringLiteral("active") : QStringLiteral("-"));
+        }
+        return out;
+    };
+    const QAbstractItemModel& rows = *table().model();
+    // The name stands beside the network, in a column that is shown.
+    QVERIFY(!table().isColumnHidden(ProfileTableModel::NameColumn));
+    QCOMPARE(rows.index(0, ProfileTableModel::NameColumn).data().toString(), QStringLiteral("Cafe"));
+    QCOMPARE(rows.index(1, ProfileTableModel::NameColumn).data().toString(), QStringLiteral("PROF1"));
+    QCOMPARE(rows.headerData(ProfileTableModel::NameColumn, Qt::Horizontal).toString(), QStringLiteral("Profile Name"));
+    auto* hint = fixture->pane().findChild<QLabel*>("profileListHint");
+    QVERIFY(hint != nullptr);
+    QCOMPARE(hint->text(), QStringLiteral("Double-click or press Enter to connect"));
+
+    QVERIFY(!std::filesystem::exists(home->preferences("ActiveProfileSetting.plist")));
+    QCOMPARE(marks(), (QStringList{"-", "-"}));  // no active-profile file
+    activate(1);
+    QCOMPARE(marks(), (QStringList{"-", "active"}));
+    start();  // a new launch reads the mark from the file
+    QCOMPARE(marks(), (QStringList{"-", "active"}));
+    activate(0);
+    QCOMPARE(marks(), (QStringList{"active", "-"}));
+
+    // The active profile deleted: the file still names it, the list marks nothing.
+    table().selectRow(0);
+    QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileDelete"), Qt::LeftButton);
+    QCOMPARE(TextOf(profilestore::LoadActiveProfileList().at(0), k::ProfileName), std::string("Cafe"));
+    QCOMPARE(table().model()->rowCount(), 1);
+    QCOMPARE(marks(), (QStringList{"-"}));
+    // Nor does a new profile for another network that happens to take the same name.
+    add([](QDialog& d) {
+        pickSsid(d, "Campus");
+        typeInto(d, "ProfileName", "Cafe");
+    });
+    QCOMPARE(marks(), (QStringList{"-", "-"}));
+}
+
 void ProfilesEndToEndTest::drawerDoubleClickActivates() {
     add([](QDialog& d) { pickSsid(d, "CafeOpen"); });
     auto* drawerList = fixture->pane().findChild<QTableView*>("DrawerProfileList");
@@ -966,10 +1022,10 @@ void ProfilesEndToEndTest::channelListSuggestsTheLeastUsedChannel() {
         });
         QTest::mouseClick(fixture->pane().findChild<QPushButton*>("ProfileAdd"), Qt::LeftButton);
     };
-    open();  // demo.json is heard on every channel from 1 to 11: 14 overlaps none of them
+    open();  // demo.json: of 1, 6 and 11, channel 1 overlaps the least signal (14, empty, is never advised)
     G_pBssidList.reset();
     open();  // without a scan list there is nothing to suggest
-    QCOMPARE(toolTips, (QStringList{QStringLiteral("Least used here: channel 14"), QString()}));
+    QCOMPARE(toolTips, (QStringList{QString::fromStdString(LeastUsedAdvice(1)), QString()}));
 }
 
 void ProfilesEndToEndTest::editRoundTripStoresEveryFieldAsItWas_data() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QwVersion.h"
 #include "RunProgram.h"
 
 namespace {
@@ -35,7 +36,9 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
         }
         const auto version = runProgram({program.path, "--version"});
         EXPECT_EQ(version.exitCode, 0) << program.name;
+        // The same text as the About page shows.
         EXPECT_EQ(version.out, std::string(program.name) + " " + QW_VERSION + "\n");
+        EXPECT_EQ(std::string(QW_VERSION), "1.0.0.0");
     }
 }
 
@@ -45,7 +48,7 @@ TEST(CommandLine, UnknownOptionsAreRefusedWithOneLine) {
         EXPECT_EQ(result.exitCode, 2) << program.name;
         EXPECT_EQ(result.out, "") << program.name;
         EXPECT_EQ(lines(result.err), 1U) << program.name << ":\n" << result.err;
-        EXPECT_NE(result.err.find("bogus"), std::string::npos) << program.name << ": " << result.err;
+        EXPECT_NE(result.err.find("unknown option --bogus"), std::string::npos) << program.name << ": " << result.err;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
@@ -68,6 +69,7 @@ private slots:
     void keyboardReachesTheToggleAndWalksTheArcs();
     void associatedNetworkIsBold();
     void followsThePalette();
+    void aCrowdedMapNamesOnlyWhatCanBeToldApart();
 };
 
 void ChannelMapPageTest::toggleIsRememberedBetweenLaunches() {
@@ -236,6 +238,43 @@ void ChannelMapPageTest::followsThePalette() {
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
     map.setPalette(dark);
     QCOMPARE(background(), QColor(30, 30, 34));
+}
+
+void ChannelMapPageTest::aCrowdedMapNamesOnlyWhatCanBeToldApart() {
+    SurveyPane pane("crowded.json");
+    pane.bringUp();
+    button(pane, "ShowChannels")->click();
+    showOnScreen(pane);
+    ChannelMapView& map = mapOf(pane);
+    QVERIFY(map.map().arcs.size() > 2 * kLegibleArcsPerBand);
+    const auto weakest = std::min_element(map.map().arcs.begin(), map.map().arcs.end(),
+                                          [](const ChannelArc& a, const ChannelArc& b) { return a.quality < b.quality; });
+    map.setSelectedRow(weakest->row);
+
+    const auto labels = map.labels();
+    QVERIFY(!labels.placed.empty());
+    for (const ChannelBand band : {ChannelBand::GHz2_4, ChannelBand::GHz5}) {
+        const auto named = std::count_if(labels.placed.begin(), labels.placed.end(), [&](const PlacedLabel& label) {
+            return map.map().arcs[label.arc].band == band;
+        });
+        QVERIFY(static_cast<std::size_t>(named) <= kLegibleArcsPerBand + 1);  // the strongest and the selected
+    }
+    QCOMPARE(labels.unlabelled24 + labels.unlabelled5 + labels.placed.size(), map.map().arcs.size());
+    for (std::size_t a = 0; a < labels.placed.size(); ++a) {
+        for (std::size_t b = a + 1; b < labels.placed.size(); ++b) {
+            QVERIFY(!Intersects(labels.placed[a].rect, labels.placed[b].rect));
+        }
+    }
+    const bool selectedNamed = std::any_of(labels.placed.begin(), labels.placed.end(), [&](const PlacedLabel& label) {
+        return map.map().arcs[label.arc].row == weakest->row;
+    });
+    QVERIFY2(selectedNamed, "the selected network keeps its name however weak");
+
+    // The hover tells the whole name and the units.
+    const QString tip = map.toolTipFor(weakest->row);
+    QVERIFY2(tip.contains(QStringLiteral("SSID: ") + QString::fromStdString(weakest->label)), qPrintable(tip));
+    QVERIFY2(tip.contains(QRegularExpression(QStringLiteral("Signal: \\d+ %"))), qPrintable(tip));
+    QVERIFY2(tip.contains(QRegularExpression(QStringLiteral("Channel: \\d+ \\(\\d\\.\\d{3} GHz\\)"))), qPrintable(tip));
 }
 
 QTEST_MAIN(ChannelMapPageTest)

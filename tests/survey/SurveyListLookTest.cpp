@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <utility>
 
 #include "SurveyPane.h"
 #include "WidgetChecks.h"
@@ -53,6 +54,7 @@ private slots:
     void hiddenNameShowsAPlaceholderButKeepsItsText();
     void signalCellDrawsABar();
     void nameColumnTakesTheExtraWidth();
+    void homeEndMoveBetweenRowsAndTypingFindsNames();
 };
 
 void SurveyListLookTest::listStartsStrongestFirst() {
@@ -132,6 +134,34 @@ void SurveyListLookTest::nameColumnTakesTheExtraWidth() {
     const QString longest = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
     QVERIFY(wide > pane.apList().fontMetrics().horizontalAdvance(longest) + 16);
     QCOMPARE(header.sectionSize(columnOf("BSSID")), 150);  // the other columns keep theirs
+}
+
+void SurveyListLookTest::homeEndMoveBetweenRowsAndTypingFindsNames() {
+    SurveyPane pane;
+    pane.bringUp();
+    showAt(pane, 900);
+    QTableView& list = pane.apList();
+    list.setFocus();
+    const int name = AccessPointTableModel::columnOf("SSID");
+    const auto current = [&list] { return std::pair{list.currentIndex().row(), list.currentIndex().column()}; };
+    const auto selected = [&list] {
+        const auto rows = list.selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.front().row();
+    };
+    list.selectRow(2);
+    QTest::keyClick(&list, Qt::Key_End);
+    QCOMPARE(current(), std::pair(pane.rowCount() - 1, name));
+    QCOMPARE(selected(), pane.rowCount() - 1);
+    QTest::keyClick(&list, Qt::Key_Home);
+    QCOMPARE(current(), std::pair(0, name));
+    QCOMPARE(selected(), 0);
+
+    // The arrows across leave the search in the name column: typing still finds a name.
+    QTest::keyClick(&list, Qt::Key_Right);
+    QTest::keyClick(&list, Qt::Key_Right);
+    QCOMPARE(list.currentIndex().column(), name);
+    QTest::keyClicks(&list, QStringLiteral("Offi"));
+    QCOMPARE(pane.cell(selected(), "SSID"), QStringLiteral("OfficeWEP128"));
 }
 
 QTEST_MAIN(SurveyListLookTest)

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "QwVersion.h"
+
 class QW7100Access;
 
 struct AboutInformation {
@@ -14,7 +16,8 @@ struct AboutInformation {
     std::string MacAddress;
 };
 
-inline constexpr const char* kTevaroVersion = "1.0.0.0";
+// The same text as every program's --version.
+inline constexpr const char* kTevaroVersion = QW_VERSION;
 // Points the driver's root folder elsewhere, for a person trying the pane.
 inline constexpr const char* kDriverRootVariable = "QW7100_ROOT";
 

@@ -66,7 +66,7 @@ void ProfileController::connectOutlets(const toolkit::Nib& nib, QW7100Access&) {
     if (profileList != nullptr) {
         profileList->setModel(profileData);
         prepareTable(*profileList);
-        profileList->setColumnHidden(ProfileTableModel::NameColumn, true);  // the name is the row's tool tip
+        profileList->horizontalHeader()->resizeSection(ProfileTableModel::SsidColumn, 220);
         connect(profileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 &ProfileController::updateButtons);
     }
@@ -149,6 +149,7 @@ void ProfileController::RefreshProfileList() {
         ProfileItem item =
             ProfileItem::initWithProfile(QString::fromStdString(SsidDisplayText(BytesOf(record, profilekeys::Ssid))));
         item.name = QString::fromStdString(TextOf(record, profilekeys::ProfileName));
+        item.active = IsActiveProfile(record, recordActivate_);
         items.push_back(std::move(item));
     }
     profileData->setItems(std::move(items));

@@ -357,7 +357,7 @@ void ProfileEditorController::GetBssidList() {
     // Only the tool tip says so: the stored "Channel" is the chosen item's text.
     if (Channel != nullptr) {
         const auto advice = BuildChannelMap(G_pBssidList.bytes(), G_pBssidList.exists()).leastUsed;
-        Channel->setToolTip(advice ? QString::fromStdString(LeastUsedText(*advice)) : QString());
+        Channel->setToolTip(advice ? QString::fromStdString(LeastUsedAdvice(*advice)) : QString());
     }
     if (SSID == nullptr) {
         return;

@@ -1,7 +1,6 @@
 #pragma once
 // One row of the profile list: the stored profile's network name as the
-// survey shows names, and its profile name, which the drawer shows and the
-// page's row carries as its tool tip.
+// survey shows names, its profile name, and whether it is the active one.
 #include <QString>
 
 class ProfileItem final {
@@ -11,5 +10,6 @@ public:
     void setProfileItemWithProfile(QString ssid);
 
     QString SSID;
-    QString name;  // "Profile Name"
+    QString name;         // "Profile Name"
+    bool active = false;  // the profile the active-profile file records
 };

@@ -70,3 +70,12 @@ ProfileRecord MakeActiveRecord(const ProfileRecord& profile) {
     }
     return active;
 }
+
+bool IsActiveProfile(const ProfileRecord& profile, const ProfileList& active) {
+    if (active.empty() || TextOf(active.front(), profilekeys::ActiveProfileFlag) != "YES") {
+        return false;
+    }
+    const ProfileRecord& recorded = active.front();
+    return TextOf(recorded, profilekeys::ProfileName) == TextOf(profile, profilekeys::ProfileName) &&
+           BytesOf(recorded, profilekeys::Ssid) == BytesOf(profile, profilekeys::Ssid);
+}

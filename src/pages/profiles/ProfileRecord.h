@@ -55,3 +55,9 @@ std::string GetNextProfileName(const ProfileList& records);
 
 // "Active Profile Flag" = "YES" and the profile's own entries, unchanged.
 ProfileRecord MakeActiveRecord(const ProfileRecord& profile);
+
+// Whether `profile` is the one the active-profile list records: the same
+// "Profile Name" for the same network name, with "Active Profile Flag" "YES".
+// A deleted profile's record marks nothing, nor does one whose name came back
+// for another network.
+bool IsActiveProfile(const ProfileRecord& profile, const ProfileList& active);

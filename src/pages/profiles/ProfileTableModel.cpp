@@ -1,5 +1,7 @@
 #include "pages/profiles/ProfileTableModel.h"
 
+#include "platform/toolkit/CheckMark.h"
+
 void ProfileTableModel::setItems(std::vector<ProfileItem> items) {
     beginResetModel();
     items_ = std::move(items);
@@ -17,8 +19,18 @@ QVariant ProfileTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const ProfileItem& item = items_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+    if (role == Qt::DisplayRole) {
         return index.column() == SsidColumn ? item.SSID : item.name;
+    }
+    if (role == Qt::AccessibleTextRole) {
+        const QString text = index.column() == SsidColumn ? item.SSID : item.name;
+        return item.active && index.column() == SsidColumn ? text + QStringLiteral(", active profile") : text;
+    }
+    if (role == Qt::DecorationRole) {
+        return item.active && index.column() == SsidColumn ? QVariant(toolkit::checkMark()) : QVariant();
+    }
+    if (role == ActiveRole) {
+        return item.active;
     }
     if (role == Qt::ToolTipRole) {
         return item.name;

@@ -1,6 +1,6 @@
 #pragma once
 // The rows of the profile list: one ProfileItem per stored profile, in list
-// order. The page's table shows the "SSID" column; the drawer shows the name too.
+// order, the name beside the network and a check mark on the active profile.
 #include <QAbstractTableModel>
 #include <QString>
 #include <vector>
@@ -12,6 +12,7 @@ class ProfileTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { SsidColumn = 0, NameColumn = 1, ColumnCount = 2 };
+    static constexpr int ActiveRole = Qt::UserRole + 1;  // true on the active profile's row
 
     using QAbstractTableModel::QAbstractTableModel;
 

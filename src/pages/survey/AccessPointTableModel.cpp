@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <array>
 
+#include "platform/toolkit/CheckMark.h"
+
 namespace {
 
 constexpr std::array<const char*, 7> kTitles = {"SSID",           "BSSID",      "Signal",      "Channel",
@@ -15,21 +17,6 @@ bool sortsAsNumber(std::string_view identifier) { return identifier == "Signal" 
 
 std::string_view identifierOf(int column) {
     return AccessPoint::kFieldNames[static_cast<std::size_t>(column)];
-}
-
-// Drawn rather than taken from the style: some styles have no such icon.
-const QIcon& checkMark() {
-    static const QIcon icon = [] {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0x2E, 0x8B, 0x3A), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-        painter.end();
-        return QIcon(pixmap);
-    }();
-    return icon;
 }
 
 }  // namespace
@@ -99,7 +86,7 @@ QVariant AccessPointTableModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::DecorationRole:
-        return identifier == "SSID" && isAssociated(index.row()) ? QVariant(checkMark()) : QVariant();
+        return identifier == "SSID" && isAssociated(index.row()) ? QVariant(toolkit::checkMark()) : QVariant();
     case Qt::AccessibleTextRole: {
         // What a screen reader reads for the cell: the row's own text stays empty
         // for a hidden network, the placeholder drawn in its place is read instead.

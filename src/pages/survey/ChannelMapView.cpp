@@ -11,6 +11,7 @@
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 
 #include "state/SharedState.h"
 
@@ -18,6 +19,14 @@ namespace {
 
 constexpr double kMargin = 10.0;
 constexpr double kShare24 = 0.55;  // of the height, when both bands are drawn
+
+// Two lines of names above the tallest arcs, which a crowd has many of.
+double labelLines(const QFontMetricsF& metrics) { return 2.0 * (metrics.height() + 1.0); }
+
+// The band's title line, above the room for the names.
+double titleBaseline(const auto& panel, const QFontMetricsF& metrics) {
+    return panel.plot.top() - labelLines(metrics) - metrics.descent() - 2.0;
+}
 
 QString leastUsedText(LONG channel) { return QString::fromStdString(LeastUsedText(channel)); }
 
@@ -27,12 +36,22 @@ QString bandTitle(ChannelBand band) {
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
 
-// Each row keeps its colour from one refresh to the next; the hues are spread
-// so that neighbours differ.
-QColor arcColour(std::size_t row, const QPalette& palette) {
-    const int hue = static_cast<int>((row * 47) % 360);
+QColor arcColour(int hue, const QPalette& palette) {
     return isDark(palette) ? QColor::fromHsv(hue, 140, 240) : QColor::fromHsv(hue, 210, 170);
 }
+
+QFont labelFont(QFont font, bool bold) {
+    font.setBold(bold);
+    return font;
+}
+
+QString notLabelledText(std::size_t count) {
+    return count == 1 ? QStringLiteral("1 more network not labelled")
+                      : QStringLiteral("%1 more networks not labelled").arg(count);
+}
+
+// "2.437 GHz" for 2437000 kHz.
+QString gigahertz(ULONG kHz) { return QStringLiteral("%1 GHz").arg(kHz / 1e6, 0, 'f', 3); }
 
 }  // namespace
 
@@ -90,10 +109,51 @@ const ChannelArc* ChannelMapView::arcOfRow(std::size_t row) const {
     return found != map_.arcs.end() ? &*found : nullptr;
 }
 
+bool ChannelMapView::emphasised(const ChannelArc& arc) const {
+    return arc.row == selected_ || arc.row == associatedRow();
+}
+
+ChannelMapView::Labels ChannelMapView::labels() const {
+    Labels out;
+    const auto associated = associatedRow();
+    const auto prominent = ProminentArcs(map_, selected_, associated);
+    const auto order = LabelOrder(map_, prominent, selected_, associated);
+    const QFontMetricsF metrics(font());
+    const QFontMetricsF boldMetrics(labelFont(font(), true));
+    for (const auto& panel : panels()) {
+        const ChannelBand band = panel.axis->band;
+        std::vector<LabelWish> wishes;
+        for (const std::size_t index : order) {
+            const ChannelArc& arc = map_.arcs[index];
+            if (arc.band != band) {
+                continue;
+            }
+            const QRectF shape = arcRect(panel, arc);
+            const QString text = QString::fromStdString(arc.label);
+            const double width = (emphasised(arc) ? boldMetrics : metrics).horizontalAdvance(text) + 2.0;
+            wishes.push_back({index, shape.center().x(), shape.top(), width});
+        }
+        const double line = metrics.height() + 1.0;
+        // The names may use the room left above the plot for them, below the band's title.
+        // Lines counted from a baseline that puts a line's edge on the top of the
+        // plot, so that both lines above it hold names.
+        const double grid = panel.plot.top() + line * std::floor(std::max(panel.plot.height(), 0.0) / line);
+        const LabelArea area{panel.plot.left(), panel.plot.right(), panel.plot.top() - 2.0 * line, grid, line, boldMetrics.horizontalAdvance(QStringLiteral("Wi…"))};
+        const auto placed = PlaceLabels(wishes, area);
+        std::size_t onBand = 0;
+        for (const auto& arc : map_.arcs) {
+            onBand += arc.band == band ? 1 : 0;
+        }
+        (band == ChannelBand::GHz2_4 ? out.unlabelled24 : out.unlabelled5) = onBand - placed.size();
+        out.placed.insert(out.placed.end(), placed.begin(), placed.end());
+    }
+    return out;
+}
+
 std::vector<ChannelMapView::Panel> ChannelMapView::panels() const {
     const QFontMetricsF metrics(font());
     const double title = metrics.height() + 4.0;
-    const double labelRoom = metrics.height() + 2.0;
+    const double labelRoom = labelLines(metrics);
     const double tickRoom = metrics.height() + 10.0;
     const QRectF area = QRectF(rect()).adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
 
@@ -183,8 +243,14 @@ QString ChannelMapView::toolTipFor(std::size_t row) const {
     QStringList lines;
     const int r = static_cast<int>(row);
     for (int column = 0; column < rows_->columnCount(); ++column) {
-        lines << QStringLiteral("%1: %2").arg(rows_->headerData(column, Qt::Horizontal).toString(),
-                                              rows_->index(r, column).data().toString());
+        const QString title = rows_->headerData(column, Qt::Horizontal).toString();
+        QString value = rows_->index(r, column).data().toString();
+        if (title == QLatin1String("Signal")) {
+            value += QStringLiteral(" %");
+        } else if (title == QLatin1String("Channel")) {
+            value += QStringLiteral(" (%1)").arg(gigahertz(arc->frequencyKHz));
+        }
+        lines << QStringLiteral("%1: %2").arg(title, value);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -302,7 +368,7 @@ void ChannelMapView::paintEvent(QPaintEvent*) {
     for (const auto& panel : all) {
         const double baseline = panel.plot.bottom();
         painter.setPen(pal.color(QPalette::Text));
-        painter.drawText(QPointF(panel.plot.left(), panel.plot.top() - metrics.height() - metrics.descent() - 2),
+        painter.drawText(QPointF(panel.plot.left(), titleBaseline(panel, metrics)),
                          bandTitle(panel.axis->band));
         // Quality 50 and 100, faintly, so heights can be read.
         painter.setPen(QPen(pal.color(QPalette::Mid), 1, Qt::DotLine));
@@ -330,7 +396,7 @@ void ChannelMapView::paintEvent(QPaintEvent*) {
             const QString advice = leastUsedText(*map_.leastUsed);
             painter.setPen(pal.color(QPalette::Link));
             painter.drawText(QPointF(panel.plot.right() - metrics.horizontalAdvance(advice),
-                                     panel.plot.top() - metrics.height() - metrics.descent() - 2),
+                                     titleBaseline(panel, metrics)),
                              advice);
         }
     }
@@ -340,38 +406,89 @@ void ChannelMapView::paintEvent(QPaintEvent*) {
         painter.drawText(all.front().plot, Qt::AlignCenter, QStringLiteral("No networks in range"));
     }
 
-    const auto bold = associatedRow();
-    for (const std::size_t index : DrawingOrder(map_)) {
-        const ChannelArc& arc = map_.arcs[index];
-        const Panel* panel = panelOf(arc.band, all);
-        if (panel == nullptr) {
-            continue;
-        }
-        const QRectF shape = arcRect(*panel, arc);
+    const auto associated = associatedRow();
+    const auto prominent = ProminentArcs(map_, selected_, associated);
+    const auto hues = ArcHues(map_);
+    const auto named = labels();
+    std::vector<bool> hasName(map_.arcs.size(), false);
+    for (const auto& label : named.placed) {
+        hasName[label.arc] = true;
+    }
+    const auto outline = [&](const Panel& panel, const ChannelArc& arc) {
+        const QRectF shape = arcRect(panel, arc);
         QPainterPath path;
         path.moveTo(shape.left(), shape.bottom());
         path.arcTo(QRectF(shape.left(), shape.top(), shape.width(), shape.height() * 2), 180, -180);
         path.closeSubpath();
+        return path;
+    };
+    // The faint ones first, so that those that can be told apart stay in front.
+    for (const bool strong : {false, true}) {
+        for (const std::size_t index : DrawingOrder(map_)) {
+            const ChannelArc& arc = map_.arcs[index];
+            const Panel* panel = panelOf(arc.band, all);
+            if (panel == nullptr || prominent[index] != strong) {
+                continue;
+            }
+            const QPainterPath path = outline(*panel, arc);
+            const bool selected = selected_ == arc.row;
+            QColor line = selected ? pal.color(QPalette::Highlight) : arcColour(hues[index], pal);
+            QColor fill = line;
+            if (!strong) {
+                // Outline only: hundreds of fills, however light, add up to a solid block.
+                line.setAlpha(isDark(pal) ? 60 : 45);
+                painter.strokePath(path, QPen(line, 0.8));
+                continue;
+            }
+            fill.setAlpha(selected ? 130 : (isDark(pal) ? 70 : 55));
+            painter.fillPath(path, fill);
+            if (selected) {
+                // A fill alone is too close to its neighbours' colours: a strong outline in the text colour.
+                painter.strokePath(path, QPen(pal.color(QPalette::Text), 3.5));
+            } else {
+                painter.strokePath(path, QPen(line, associated == arc.row ? 3.2 : 1.4));
+            }
+        }
+    }
+    // The selected arc's outline on top of everything, however many lie in front of it.
+    if (const ChannelArc* arc = selected_ ? arcOfRow(*selected_) : nullptr) {
+        if (const Panel* panel = panelOf(arc->band, all)) {
+            painter.strokePath(outline(*panel, *arc), QPen(pal.color(QPalette::Text), 3.5));
+        }
+    }
 
-        const bool selected = selected_ == arc.row;
-        const bool associated = bold == arc.row;
-        QColor line = selected ? pal.color(QPalette::Highlight) : arcColour(arc.row, pal);
-        QColor fill = line;
-        fill.setAlpha(selected ? 120 : (isDark(pal) ? 70 : 55));
-        painter.fillPath(path, fill);
-        painter.strokePath(path, QPen(line, associated ? 3.2 : 1.4));
-
-        QFont labelFont = font();
-        labelFont.setBold(associated);
-        painter.setFont(labelFont);
-        const QFontMetricsF labelMetrics(labelFont);
-        const QString label = labelMetrics.elidedText(QString::fromStdString(arc.label), Qt::ElideRight,
-                                                      std::max(90.0, shape.width() * 1.5));
-        const double width = labelMetrics.horizontalAdvance(label);
-        const double x = std::clamp(shape.center().x() - width / 2, panel->plot.left(), panel->plot.right() - width);
+    // The names last, on a veil of the background so that arcs behind them do not blur them.
+    QColor veil = pal.color(QPalette::Base);
+    veil.setAlpha(200);
+    for (const auto& label : named.placed) {
+        const ChannelArc& arc = map_.arcs[label.arc];
+        const Panel* panel = panelOf(arc.band, all);
+        if (panel == nullptr) {
+            continue;
+        }
+        const QFont font = labelFont(this->font(), emphasised(arc));
+        const QFontMetricsF labelMetrics(font);
+        const QRectF rect(label.rect.left, label.rect.top, label.rect.width, label.rect.height);
+        const QRectF shape = arcRect(*panel, arc);
+        if (rect.bottom() + 1.0 < shape.top()) {  // staggered up: a thin line down to its arc
+            painter.setPen(QPen(arcColour(hues[label.arc], pal), 1.0, Qt::DotLine));
+            painter.drawLine(QPointF(shape.center().x(), rect.bottom()), QPointF(shape.center().x(), shape.top()));
+        }
+        painter.fillRect(rect, veil);
+        painter.setFont(font);
         painter.setPen(pal.color(QPalette::Text));
-        painter.drawText(QPointF(x, shape.top() - labelMetrics.descent() - 1), label);
-        painter.setFont(font());
+        const QString text = labelMetrics.elidedText(QString::fromStdString(arc.label), Qt::ElideRight, rect.width() - 1.0);
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+    painter.setFont(font());
+    for (const auto& panel : all) {
+        const std::size_t count = panel.axis->band == ChannelBand::GHz2_4 ? named.unlabelled24 : named.unlabelled5;
+        if (count == 0) {
+            continue;
+        }
+        const double x = panel.plot.left() + metrics.horizontalAdvance(bandTitle(panel.axis->band)) + 16.0;
+        painter.setPen(pal.color(QPalette::PlaceholderText));
+        painter.drawText(QPointF(x, titleBaseline(panel, metrics)), notLabelledText(count));
     }
 
     if (hasFocus()) {

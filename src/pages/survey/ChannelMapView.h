@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "surveydata/ChannelLabels.h"
 #include "surveydata/ChannelMap.h"
 
 class QAbstractItemModel;
@@ -34,6 +35,14 @@ public:
     std::optional<std::size_t> rowAt(QPointF point) const;
     std::optional<QPointF> pointInArc(std::size_t row) const;
     QString toolTipFor(std::size_t row) const;
+    // The names as they are written at the present size, and how many
+    // networks of each band go without one ("N more networks not labelled").
+    struct Labels {
+        std::vector<PlacedLabel> placed;
+        std::size_t unlabelled24 = 0;
+        std::size_t unlabelled5 = 0;
+    };
+    Labels labels() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -60,6 +69,7 @@ private:
     double xOf(const Panel& panel, double at) const;
     QRectF arcRect(const Panel& panel, const ChannelArc& arc) const;
     const ChannelArc* arcOfRow(std::size_t row) const;
+    bool emphasised(const ChannelArc& arc) const;  // selected or associated: a bold name
     void describe();
 
     ChannelMap map_;

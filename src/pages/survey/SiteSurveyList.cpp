@@ -2,6 +2,7 @@
 // cell drawing, the sort remembered between launches, Enter and double clicks,
 // and which scan entry the selection stands for.
 #include <array>
+#include <utility>
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -60,6 +61,25 @@ void SiteSurveyController::setUpList() {
             }
         });
     }
+
+    // Rows are the list's unit: Home and End go to the first and the last
+    // network, not to the first and last column.
+    for (const auto& [key, last] : {std::pair{Qt::Key_Home, false}, std::pair{Qt::Key_End, true}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), ApList, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, nameColumn, last = last] {
+            const int rows = ApList->model()->rowCount();
+            if (rows > 0) {
+                ApList->setCurrentIndex(ApList->model()->index(last ? rows - 1 : 0, nameColumn));
+            }
+        });
+    }
+    // Typing a name finds it whatever column the arrows left the current
+    // cell in: the search runs in the current column, so it stays the name's.
+    connect(ApList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, nameColumn](const QModelIndex& current) {
+        if (current.isValid() && current.column() != nameColumn) {
+            ApList->selectionModel()->setCurrentIndex(current.siblingAtColumn(nameColumn), QItemSelectionModel::NoUpdate);
+        }
+    });
 }
 
 void SiteSurveyController::restoreSortOrder() {
