@@ -97,7 +97,7 @@ int RunConnect(CliContext& context, const Invocation& invocation) {
     const BssidEntry entry = held->entry();
     const ConnectPlan plan = PlanConnect(entry);
     if (!plan.joinable) {
-        return context.fail(network + " uses WPA with 802.1X, which cannot be joined here");
+        return context.fail(RefusalText(plan.refusal, SsidDisplayText(SsidBytes(entry.fixed.Ssid))));
     }
     ConnectSettings settings;
     if (plan.hidden) {

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/CliContext.h"
+#include "joining/ConnectRequest.h"
 #include "joining/ConnectionApplier.h"
 #include "joining/TaskQueue.h"
 #include "pages/linkstatus/LinkStatusColumn.h"
@@ -25,9 +26,9 @@ LinkSeen seenBy(const LinkStatusColumn& column) {
 
 }  // namespace
 
-JoinOutcome WaitForJoin(CliIo& io, QW7100Access& adapter, const std::string& network) {
+JoinOutcome WaitForJoin(CliIo& io, QW7100Access& adapter, const std::string& network, JoinSecurity security) {
     PaneStatus status(io.now);
-    status.JoinRequested(network);
+    status.JoinRequested(network, security);
     const std::string pending = status.text();
     // Bounded by looks as well as by the clock: a clock that stands still must
     // not keep the command waiting for ever.
@@ -43,7 +44,7 @@ JoinOutcome WaitForJoin(CliIo& io, QW7100Access& adapter, const std::string& net
         }
         return {column.kind == LinkStatusColumn::Kind::Connected, status.text()};
     }
-    return {false, "Could not join " + network};
+    return {false, JoinFailureText(network, security)};
 }
 
 void SendJoin(CliContext& context, PROFILE_DATA request) {
@@ -55,12 +56,13 @@ void SendJoin(CliContext& context, PROFILE_DATA request) {
 }
 
 int ApplyAndWait(CliContext& context, PROFILE_DATA request, const std::string& shownName) {
+    const JoinSecurity security = JoinSecurityOf(request);
     SendJoin(context, std::move(request));
-    return SayJoinOutcome(context, shownName);
+    return SayJoinOutcome(context, shownName, security);
 }
 
-int SayJoinOutcome(CliContext& context, const std::string& shownName) {
-    const JoinOutcome outcome = WaitForJoin(context.io, context.adapter, shownName);
+int SayJoinOutcome(CliContext& context, const std::string& shownName, JoinSecurity security) {
+    const JoinOutcome outcome = WaitForJoin(context.io, context.adapter, shownName, security);
     if (!outcome.joined) {
         return context.fail(outcome.text);
     }

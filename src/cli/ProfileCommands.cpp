@@ -2,6 +2,7 @@
 // survey's Add to Profile with the editor's values, on the same stores.
 #include <algorithm>
 #include <ostream>
+#include <variant>
 
 #include "cli/CardSession.h"
 #include "cli/CliCommands.h"
@@ -10,6 +11,7 @@
 #include "cli/NetworkLookup.h"
 #include "cli/ProfileDraft.h"
 #include "cli/TextTable.h"
+#include "joining/ConnectRequest.h"
 #include "pages/profiles/ProfileRequest.h"
 #include "pages/profiles/ProfileStore.h"
 #include "records/NetworkText.h"
@@ -190,24 +192,22 @@ int RunProfilesActivate(CliContext& context, const Invocation& invocation) {
         return context.fail(*reason);
     }
     const ProfileRecord profile = records[*index];
-    // As the page: the profile is applied, then recorded as the active one
-    // whether or not it could be applied, and the join is waited for last.
-    auto request = BuildProfileRequest(profile);
-    if (request) {
-        SendJoin(context, std::move(*request));
+    // As the page: a profile that cannot be applied sends and records nothing;
+    // one that can is applied, recorded as the active one, and its join is
+    // waited for last.
+    auto built = BuildProfileRequestOrFault(profile);
+    if (const auto* fault = std::get_if<ProfileFault>(&built)) {
+        return context.fail(NotAppliedText(profile, *fault));
     }
+    const JoinSecurity security = JoinSecurityOf(std::get<PROFILE_DATA>(built));
+    SendJoin(context, std::move(std::get<PROFILE_DATA>(built)));
     ProfileList active = profilestore::LoadActiveProfileList();
     const bool recorded = profilestore::WriteActiveProfileList(active, MakeActiveRecord(profile));
     if (!recorded) {
         const profilestore::Store fault[] = {profilestore::Store::ActiveProfileFile};
         profilestore::ReportSaveFaults(fault);
     }
-    if (!request) {
-        return context.fail("the profile '" + name +
-                            "' cannot be applied as stored: its SSID is longer than 32 bytes or its pre-shared key "
-                            "is refused; correct it in the pane's profile editor");
-    }
-    const int joined = SayJoinOutcome(context, ssidText(profile));
+    const int joined = SayJoinOutcome(context, ssidText(profile), security);
     return recorded ? joined : kExitFailed;
 }
 
@@ -229,7 +229,8 @@ int RunProfilesAdd(CliContext& context, const Invocation& invocation) {
     SecurityChoice preset;
     if (n.authenticationMode == Ndis802_11AuthModeShared) {
         preset.authIndex = 1;
-    } else if (n.authenticationMode == Ndis802_11AuthModeWPA || n.authenticationMode == Ndis802_11AuthModeWPAPSK) {
+    } else if (n.authenticationMode == Ndis802_11AuthModeWPA || n.authenticationMode == Ndis802_11AuthModeWPAPSK ||
+               n.authenticationMode == Ndis802_11AuthModeWPANone) {
         preset.authIndex = 2;
     }
     preset.encryptionIndex = preset.authIndex == 2 ? (n.encryptionStatus == Ndis802_11Encryption3Enabled ? 1 : 0)
@@ -249,7 +250,9 @@ int RunProfilesAdd(CliContext& context, const Invocation& invocation) {
         return context.fail("a profile named '" + draft.name + "' exists already; choose another with --name");
     }
     draft.ssidBytes = n.ssid;
-    draft.networkType = n.networkType;
+    // As the editor: only an ad hoc cell is stored as ad hoc; a network of any
+    // other mode is joined as infrastructure.
+    draft.networkType = n.networkType == Ndis802_11IBSS ? 0 : 1;
     draft.channel = n.channel;
     draft.bssidText = BssidText(n.bssid);
     draft.security = std::get<SecurityChoice>(chosen);

@@ -64,6 +64,8 @@ private slots:
     void addFromScanWritesWhatThePaneWrites();
     void profilesListActivateAndDelete();
     void failedSaveIsOneLineAndExitOne();
+    void aProfileThatCannotBeAppliedSendsAndRecordsNothing();
+    void anAdHocWpaNetworkIsStoredWithItsPreSharedKey();
     void everyReadingCommandAnswersInJson();
     void scanListsStrongestFirstWithTheSurveysTexts();
     void advancedSetSendsThePagesRequestsAndSaves();
@@ -197,6 +199,44 @@ void CliCommandTest::failedSaveIsOneLineAndExitOne() {
     QVERIFY2(activated.err.find("ActiveProfileSetting.plist") != std::string::npos, activated.err.c_str());
     QCOMPARE(activated.out, std::string("Connected to CafeOpen\n"));
     QVERIFY(card.card.associated());
+}
+
+// As on the page: the reason in the page's words, nothing sent to the card, and
+// the last good active profile left as it was.
+void CliCommandTest::aProfileThatCannotBeAppliedSendsAndRecordsNothing() {
+    testsupport::TempHome home;
+    CliCard card;
+    CliRunner cli;
+    QCOMPARE(cli.run({"profiles", "add", "--from-scan", "LabWPA-TKIP", "--name", "Lab"}, "tkip passphrase\n").code, 0);
+    ProfileList stored = profilestore::LoadProfileList();
+    QCOMPARE(stored.size(), std::size_t{1});
+    stored.front().set(k::WpaPsk, prefs::Value(std::string(70, 'a')));
+    QVERIFY(profilestore::SaveProfileList(stored).empty());
+    card.card.clearJournal();
+
+    const CliResult activated = cli.run({"profiles", "activate", "Lab"});
+    QCOMPARE(activated.code, 1);
+    QCOMPARE(activated.err,
+             std::string("tevaro7100-cli: Profile \"Lab\" was not applied: its pre-shared key is not valid\n"));
+    QVERIFY(!anySet(card.card.journal(), OID_802_11_DISASSOCIATE));
+    QVERIFY(!fs::exists(home.preferences("ActiveProfileSetting.plist")));
+}
+
+// An ad hoc cell with WPA-None is kept as WPA with a pre-shared key, which
+// activation turns into WPA-None again; never as an open cell of that name.
+void CliCommandTest::anAdHocWpaNetworkIsStoredWithItsPreSharedKey() {
+    testsupport::TempHome home;
+    CliCard card;
+    CliRunner cli;
+    QCOMPARE(cli.run({"profiles", "add", "--from-scan", "SecureAdhoc", "--name", "Adhoc"}, "adhoc passphrase\n").code, 0);
+    const ProfileList stored = profilestore::LoadProfileList();
+    QCOMPARE(stored.size(), std::size_t{1});
+    QCOMPARE(TextOf(stored.front(), k::AuthenticationType), std::string("2"));
+    QCOMPARE(TextOf(stored.front(), k::NetworkType), std::string("0"));
+    QCOMPARE(TextOf(stored.front(), k::WpaPsk), std::string("adhoc passphrase"));
+    const CliResult activated = cli.run({"profiles", "activate", "Adhoc"});
+    QCOMPARE(activated.code, 0);
+    QCOMPARE(activated.out, std::string("Connected to SecureAdhoc\n"));
 }
 
 void CliCommandTest::everyReadingCommandAnswersInJson() {

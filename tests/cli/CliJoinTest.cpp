@@ -228,7 +228,7 @@ void CliJoinTest::wrongKeyFailsAfterThePanesDeadline() {
     const CliResult result = cli.run({"connect", "LabWPA-TKIP"}, "not the passphrase\n");
     QCOMPARE(result.code, 1);
     QVERIFY(result.out.empty());
-    QCOMPARE(result.err, std::string("tevaro7100-cli: Could not join LabWPA-TKIP\n"));
+    QCOMPARE(result.err, std::string("tevaro7100-cli: Could not join LabWPA-TKIP: the network did not accept the key\n"));
     QVERIFY(!card.card.associated());
     // The link was looked at every two seconds until the pane's ten seconds were up.
     QCOMPARE(cli.waits, std::vector<std::chrono::milliseconds>(5, std::chrono::milliseconds(2000)));
@@ -256,7 +256,10 @@ void CliJoinTest::dialogRefusalsComeAsText_data() {
         << "Invalid SSID length. SSID should be 32 characters or fewer.";
     QTest::newRow("no key at all") << QStringList{"connect", "LabWPA-AES"} << QString()
                                    << "no key on standard input";
-    QTest::newRow("802.1X") << QStringList{"connect", "CorpWPA"} << "" << "CorpWPA uses WPA with 802.1X";
+    QTest::newRow("802.1X") << QStringList{"connect", "CorpWPA"} << ""
+                            << "CorpWPA needs an enterprise sign-in (802.1X), which this card cannot do";
+    QTest::newRow("WPA2 only") << QStringList{"connect", "ModernRSN"} << ""
+                               << "ModernRSN offers WPA2 only, and this card cannot join WPA2-only networks";
     QTest::newRow("not in the scan") << QStringList{"connect", "Nowhere"} << "" << "Nowhere is not in the last scan";
 }
 
