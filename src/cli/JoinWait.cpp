@@ -7,24 +7,9 @@
 #include "joining/ConnectionApplier.h"
 #include "joining/TaskQueue.h"
 #include "pages/linkstatus/LinkStatusColumn.h"
+#include "shell/LinkSeenOf.h"
 #include "shell/PaneStatus.h"
 #include "state/SharedState.h"
-
-namespace {
-
-LinkSeen seenBy(const LinkStatusColumn& column) {
-    switch (column.kind) {
-    case LinkStatusColumn::Kind::NoAnswer:
-        return {LinkSeen::State::NoCard, {}};
-    case LinkStatusColumn::Kind::NotConnected:
-        return {column.LinkState == "Radio OFF" ? LinkSeen::State::RadioOff : LinkSeen::State::NotConnected, {}};
-    case LinkStatusColumn::Kind::Connected:
-        break;
-    }
-    return {LinkSeen::State::Connected, column.NetworkName};
-}
-
-}  // namespace
 
 JoinOutcome WaitForJoin(CliIo& io, QW7100Access& adapter, const std::string& network, JoinSecurity security) {
     PaneStatus status(io.now);
@@ -38,7 +23,7 @@ JoinOutcome WaitForJoin(CliIo& io, QW7100Access& adapter, const std::string& net
             io.sleep(kLinkLookInterval);
         }
         const LinkStatusColumn column = RefreshLinkStatus(adapter);
-        status.LinkRefreshed(seenBy(column));
+        status.LinkRefreshed(LinkSeenOf(column));
         if (status.text() == pending) {
             continue;
         }

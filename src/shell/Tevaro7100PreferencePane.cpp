@@ -6,6 +6,7 @@
 #include "platform/seams/Sleeper.h"
 #include "platform/toolkit/PaneSettings.h"
 #include "platform/toolkit/Sheets.h"
+#include "shell/LinkSeenOf.h"
 #include "ui_Tevaro7100PreferencePane.h"
 
 #include <QAbstractButton>
@@ -22,18 +23,6 @@ namespace {
 constexpr std::chrono::milliseconds kLongestWaitForScreen{1000};
 const QString kGeometryKey = QStringLiteral("Pane/geometry");
 const QString kPageKey = QStringLiteral("Pane/page");
-
-LinkSeen seenBy(const LinkStatusColumn& column) {
-    switch (column.kind) {
-    case LinkStatusColumn::Kind::NoAnswer:
-        return {LinkSeen::State::NoCard, {}};
-    case LinkStatusColumn::Kind::NotConnected:
-        return {column.LinkState == "Radio OFF" ? LinkSeen::State::RadioOff : LinkSeen::State::NotConnected, {}};
-    case LinkStatusColumn::Kind::Connected:
-        break;
-    }
-    return {LinkSeen::State::Connected, column.NetworkName};
-}
 }  // namespace
 
 Tevaro7100PreferencePane::Tevaro7100PreferencePane(QWidget* parent, ContentsLoading loading)
@@ -134,7 +123,7 @@ void Tevaro7100PreferencePane::connectStatusLine() {
         auto* survey = contents_->find<SiteSurveyController>("SiteSurveyPage");
         connect(link, &CurrentWirelessNetworkController::refreshed, this,
                 [this, survey](const LinkStatusColumn& column) {
-                    status_.LinkRefreshed(seenBy(column));
+                    status_.LinkRefreshed(LinkSeenOf(column));
                     showStatus();
                     if (survey != nullptr) {
                         const bool connected = column.kind == LinkStatusColumn::Kind::Connected;

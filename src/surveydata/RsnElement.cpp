@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "surveydata/WpaElement.h"
+
 namespace {
 
 constexpr ULONG kShortestEntryWithElements = 104;
@@ -21,19 +23,6 @@ bool startsWith(std::span<const std::byte> bytes, std::span<const std::uint8_t> 
 
 std::uint8_t suiteType(std::span<const std::byte> suite) { return std::to_integer<std::uint8_t>(suite[3]); }
 
-std::optional<std::string_view> cipherText(std::uint8_t type) {
-    switch (type) {
-    case 2:
-        return "TKIP";
-    case 3:
-        return "AES-WRAP";
-    case 4:
-        return "AES-CCMP";
-    default:
-        return std::nullopt;
-    }
-}
-
 // Version, group cipher, pairwise list, key management list: each field is
 // read only when it lies whole inside the element, and a count whose suites
 // run past its end stops the reading with what was read before.
@@ -45,7 +34,7 @@ RsnReading readRsn(std::span<const std::byte> data) {
         return reading;
     }
     if (startsWith(*group, kRsnOui)) {
-        reading.encryption = cipherText(suiteType(*group));
+        reading.encryption = CipherSuiteText(suiteType(*group));
     }
     auto pairwiseCount = cursor.readLe16();
     if (!pairwiseCount || !cursor.skip(std::size_t{*pairwiseCount} * 4)) {

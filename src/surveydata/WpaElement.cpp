@@ -22,19 +22,6 @@ std::uint8_t byteAt(std::span<const std::byte> bytes, std::size_t index) {
     return std::to_integer<std::uint8_t>(bytes[index]);
 }
 
-std::optional<std::string_view> groupCipherText(std::uint8_t type) {
-    switch (type) {
-    case 2:
-        return "TKIP";
-    case 3:
-        return "AES-WRAP";
-    case 4:
-        return "AES-CCMP";
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<std::string_view> authenticationText(std::uint8_t type, ULONG infrastructureMode) {
     switch (type) {
     case 1:
@@ -60,7 +47,7 @@ WpaReading readCandidate(std::span<const std::byte> data, ULONG infrastructureMo
     if (!group || !hasOui(*group)) {
         return reading;
     }
-    reading.encryption = groupCipherText(byteAt(*group, 3));
+    reading.encryption = CipherSuiteText(byteAt(*group, 3));
 
     auto pairwiseCount = cursor.readLe16();
     if (!pairwiseCount || !cursor.skip(std::size_t{*pairwiseCount} * 4)) {
@@ -123,4 +110,17 @@ unsigned WpaKind(const WpaReading& reading) {
         return 2;
     }
     return 3;
+}
+
+std::optional<std::string_view> CipherSuiteText(std::uint8_t type) {
+    switch (type) {
+    case 2:
+        return "TKIP";
+    case 3:
+        return "AES-WRAP";
+    case 4:
+        return "AES-CCMP";
+    default:
+        return std::nullopt;
+    }
 }

@@ -23,6 +23,10 @@ struct WpaReading {
 WpaReading ReadWpaElement(std::span<const std::byte> ies, ULONG entryLength, ULONG infrastructureMode);
 WpaReading ReadWpaElement(const BssidEntry& entry);
 
+// The text of a cipher suite type, the same in the WPA and the RSN element:
+// 2 "TKIP", 3 "AES-WRAP", 4 "AES-CCMP"; none for any other.
+std::optional<std::string_view> CipherSuiteText(std::uint8_t type);
+
 // The WPA kind by authentication text: 1 "WPA" (802.1X), 2 "WPA-PSK",
 // 3 "WPA-NONE", 0 without one.
 unsigned WpaKind(const WpaReading& reading);
