@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -79,6 +80,11 @@ TEST(AtomicWrite, KilledAtEveryStepLeavesTheOldOrTheNewFile) {
     }
 }
 
+// Killed at an arbitrary moment of a save (not only between its steps), the
+// file is still the old or the new one. The moment is found by count: the
+// child reports each finished save through a pipe, and the parent kills it a
+// random number of saves and then a random stretch of its own work later, so
+// a loaded machine runs the same number of saves, only more slowly.
 TEST(AtomicWrite, KilledAtRandomMomentsLeavesAWholeFile) {
     const testsupport::TempHome home;
     const fs::path file = home.folder() / "Profile.plist";
@@ -87,20 +93,34 @@ TEST(AtomicWrite, KilledAtRandomMomentsLeavesAWholeFile) {
     ASSERT_TRUE(WritePropertyList(file.string(), a));
     std::mt19937 random(7);
     for (int round = 0; round < 12; ++round) {
+        int saves[2] = {-1, -1};
+        ASSERT_EQ(::pipe(saves), 0);
         const pid_t child = ::fork();
         if (child == 0) {
+            ::close(saves[0]);
             for (unsigned i = 0;; ++i) {
                 WritePropertyList(file.string(), i % 2 == 0 ? b : a);
+                const char done = 's';
+                (void)!::write(saves[1], &done, 1);
             }
         }
-        // Wait a random number of the child's own saves, then kill it.
-        const auto stop = std::uniform_int_distribution<int>(1, 20000)(random);
-        for (int spin = 0; spin < stop; ++spin) {
-            ::sched_yield();
+        ::close(saves[1]);
+        const int finished = std::uniform_int_distribution<int>(0, 3)(random);
+        for (int seen = 0; seen < finished;) {
+            char done = 0;
+            const ssize_t got = ::read(saves[0], &done, 1);
+            ASSERT_TRUE(got == 1 || (got < 0 && errno == EINTR)) << "the saving child went away";
+            seen += got == 1 ? 1 : 0;
+        }
+        volatile unsigned spin = 0;
+        const auto stretch = std::uniform_int_distribution<unsigned>(0, 200000)(random);
+        for (unsigned i = 0; i < stretch; ++i) {
+            spin = spin + 1;
         }
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(saves[0]);
         ExpectOldOrNew(file, a, b);
     }
 }
