@@ -11,9 +11,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "CardRequests.h"
 #include "RunProgram.h"
+#include "SystemDevice.h"
 #include "TempRegistry.h"
 #include "records/ByteCursor.h"
 #include "emulator/CardCore.h"
@@ -234,7 +236,13 @@ TEST_F(Daemon, FullJournalIsPrintedWithinTheControlDeadline) {
 TEST_F(Daemon, LoadRefusesWhatIsNotARegularFileAndKeepsServing) {
     const auto fifo = registry.folder() / "env.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& target : {fifo.string(), std::string("/dev/zero")}) {
+    // An endless device only where the machine's /dev/zero is one: another
+    // program may have put something else there.
+    std::vector<std::string> targets = {fifo.string()};
+    if (const auto zero = testsupport::ZeroDevice()) {
+        targets.push_back(zero->string());
+    }
+    for (const std::string& target : targets) {
         const std::string reply = control("load " + target);
         EXPECT_NE(reply.find("not a regular file"), std::string::npos) << reply;
     }

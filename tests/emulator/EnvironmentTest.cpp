@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <vector>
 
+#include "SystemDevice.h"
 #include "emulator/Environment.h"
 
 namespace {
@@ -176,9 +178,13 @@ TEST(Loader, OnlyRegularFilesUpToTheLimitAreLoaded) {
         std::filesystem::path path;
         const char* says;
     };
-    for (const Case& c : {Case{fifo, "not a regular file"}, Case{"/dev/zero", "not a regular file"},
-                          Case{folder, "not a regular file"}, Case{large, "larger than"},
-                          Case{folder / "missing.json", "cannot be read"}}) {
+    std::vector<Case> cases = {Case{fifo, "not a regular file"}, Case{folder, "not a regular file"},
+                               Case{large, "larger than"}, Case{folder / "missing.json", "cannot be read"}};
+    // An endless device only where the machine's /dev/zero is one.
+    if (const auto zero = testsupport::ZeroDevice()) {
+        cases.push_back(Case{*zero, "not a regular file"});
+    }
+    for (const Case& c : cases) {
         try {
             emu::loadEnvironment(c.path);
             ADD_FAILURE() << c.path << " loaded";
