@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "QwVersion.h"
+#include "emulator/ControlCommand.h"
 #include "emulator/Daemon.h"
 #include "emulator/DaemonProbe.h"
 #include "platform/iokit/RegistryFolder.h"
@@ -106,12 +107,18 @@ int main(int argc, char** argv) {
     }
     // Long enough for the longest reply, a full journal.
     const auto deadline = std::chrono::steady_clock::now() + emu::kControlReplyTimeout + std::chrono::seconds(5);
-    const std::string line = command + "\n";
+    std::error_code noFolder;
+    const std::string line = emu::commandFromCaller(command, std::filesystem::current_path(noFolder)) + "\n";
     if (iokit::sendAll(socket.fd(), std::as_bytes(std::span(line)), deadline) != iokit::IoResult::Ok) {
         std::fprintf(stderr, "qw7100-emuctl: the daemon did not take the command\n");
         return 1;
     }
     const std::string reply = emu::readControlReply(socket.fd(), deadline, kMaxReply);
+    if (reply.empty()) {
+        std::fprintf(stderr, "qw7100-emuctl: no answer from the emulated card's control socket within %lld s\n",
+                     static_cast<long long>((emu::kControlReplyTimeout + std::chrono::seconds(5)).count()));
+        return 1;
+    }
     std::fputs(reply.c_str(), stdout);
     return reply.starts_with("ok") ? 0 : 1;
 }
