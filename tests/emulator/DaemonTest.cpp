@@ -210,14 +210,15 @@ TEST_F(Daemon, DaemonThatDiesIsSeenAsNoCard) {
 
 // The journal command answers in full even when the journal is at its limit.
 TEST_F(Daemon, FullJournalIsPrintedWithinTheControlDeadline) {
-    auto socket = iokit::connectUnix(registry.socket("card"));
-    ASSERT_TRUE(socket.valid());
     const std::vector<std::byte> input(1024, std::byte{0x33});
     const auto frame = iokit::encodeRequest(iokit::CallKind::Structure, OID_802_11_SSID | OID_SET_FLAG, input, 0);
     std::array<std::byte, iokit::kAnswerHeaderBytes> answer{};
     const std::size_t requests = emu::CardCore::kJournalLimit;
     for (std::size_t i = 0; i < requests; ++i) {
+        // One connection per request, as every client makes them.
         const auto deadline = std::chrono::steady_clock::now() + 5s;
+        auto socket = iokit::connectUnix(registry.socket("card"), deadline);
+        ASSERT_TRUE(socket.valid()) << i;
         ASSERT_EQ(iokit::sendAll(socket.fd(), frame, deadline), iokit::IoResult::Ok) << i;
         ASSERT_EQ(iokit::receiveAll(socket.fd(), answer, deadline), iokit::IoResult::Ok) << i;
     }

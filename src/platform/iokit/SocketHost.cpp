@@ -23,10 +23,14 @@ constexpr std::size_t kReadChunk = 16384;
 
 struct Connection {
     UnixSocket socket;
+    pid_t peer = 0;
+    Clock::time_point accepted;
+    // The service is opened at the first whole frame: a connection that never
+    // sends one costs no user client.
+    bool opened = false;
     std::unique_ptr<UserClient> client;
     kern_return_t openResult = kIOReturnSuccess;
     RequestFrameReader frames;
-    Clock::time_point since;  // accepted, or its last frame completed
 };
 
 // Writes all of `bytes` without waiting; false when the peer's side is full
@@ -45,8 +49,21 @@ bool sendNow(int fd, std::span<const std::byte> bytes) {
     return true;
 }
 
+void openOnce(Connection& connection, DriverService& service) {
+    if (connection.opened) {
+        return;
+    }
+    connection.opened = true;
+    connection.openResult = service.open(0, connection.client);
+    if (connection.openResult == kIOReturnSuccess && !connection.client) {
+        connection.openResult = kIOReturnError;
+    }
+}
+
 // Answers one whole frame; false when the connection must be closed.
-bool answerFrame(Connection& connection, const RequestHeader& header, std::span<const std::byte> input) {
+bool answerFrame(Connection& connection, DriverService& service, const RequestHeader& header,
+                 std::span<const std::byte> input) {
+    openOnce(connection, service);
     if (static_cast<CallKind>(header.kind) == CallKind::Scalar) {
         if (connection.client) {
             connection.client->callScalarMethod(header.selector);
@@ -64,34 +81,107 @@ bool answerFrame(Connection& connection, const RequestHeader& header, std::span<
 }
 
 // Reads what has arrived and answers every whole frame in it; false when the
-// connection must be closed.
-bool serveReadable(Connection& connection) {
+// connection must be closed. A client sends its last frame and hangs up at
+// once: a second read sees the end as well, so the slot is free in the same
+// round. Two reads at most, so no connection keeps a round to itself.
+bool serveReadable(Connection& connection, DriverService& service) {
     std::array<std::byte, kReadChunk> chunk{};
-    const ssize_t got = ::recv(connection.socket.fd(), chunk.data(), chunk.size(), MSG_DONTWAIT);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        return false;
-    }
-    if (got > 0) {
-        connection.frames.append(std::span(chunk).first(static_cast<std::size_t>(got)));
-    }
-    for (;;) {
-        auto next = connection.frames.next();
-        if (auto* wait = std::get_if<RequestFrameReader::Wait>(&next)) {
-            return *wait == RequestFrameReader::Wait::NeedMore;
-        }
-        const auto& frame = std::get<RequestFrameReader::Frame>(next);
-        if (!answerFrame(connection, frame.header, frame.input)) {
+    for (int reads = 0; reads < 2; ++reads) {
+        const ssize_t got = ::recv(connection.socket.fd(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             return false;
         }
-        connection.since = Clock::now();
+        if (got < 0) {
+            return true;
+        }
+        connection.frames.append(std::span(chunk).first(static_cast<std::size_t>(got)));
+        for (;;) {
+            auto next = connection.frames.next();
+            if (auto* wait = std::get_if<RequestFrameReader::Wait>(&next)) {
+                if (*wait == RequestFrameReader::Wait::Malformed) {
+                    return false;
+                }
+                break;
+            }
+            const auto& frame = std::get<RequestFrameReader::Frame>(next);
+            if (!answerFrame(connection, service, frame.header, frame.input)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::size_t countHeldBy(pid_t peer, const std::vector<Connection>& connections) {
+    return static_cast<std::size_t>(std::count_if(connections.begin(), connections.end(),
+                                                  [&](const Connection& connection) { return connection.peer == peer; }));
+}
+
+// A client closes its connection and makes the next one at once, maybe after
+// this round looked: what `peer` has closed (or sent) by now is served, so a
+// connection it has closed does not count against its share.
+void reapPeer(pid_t peer, std::vector<Connection>& connections, DriverService& service) {
+    for (auto& connection : connections) {
+        if (connection.peer != peer) {
+            continue;
+        }
+        pollfd entry{connection.socket.fd(), POLLIN, 0};
+        if (::poll(&entry, 1, 0) > 0 && !serveReadable(connection, service)) {
+            connection.socket.close();
+        }
+    }
+    std::erase_if(connections, [](const Connection& connection) { return !connection.socket.valid(); });
+}
+
+// Takes what waits in the listener's queue: at most as much as the queue
+// holds, so a client that refills it as fast as it can does not keep this
+// round going for ever. `connections` are kept oldest first.
+void admitWaiting(int listener, uid_t self, const SocketHostLimits& limits, DriverService& service,
+                  std::vector<Connection>& connections) {
+    std::vector<pid_t> reaped;
+    for (int taken = 0; taken < kListenBacklog; ++taken) {
+        UnixSocket accepted(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!accepted.valid()) {
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
+            }
+            return;  // the queue is empty
+        }
+        const auto peer = peerCredentials(accepted.fd());
+        if (!peer || peer->uid != self) {
+            continue;  // closed as it goes out of scope
+        }
+        // Looking again costs a call per connection: not again for a peer
+        // until it has been let in since.
+        if (countHeldBy(peer->pid, connections) >= limits.slotsPerPeer &&
+            std::find(reaped.begin(), reaped.end(), peer->pid) == reaped.end()) {
+            reapPeer(peer->pid, connections, service);
+            reaped.push_back(peer->pid);
+        }
+        if (countHeldBy(peer->pid, connections) >= limits.slotsPerPeer) {
+            continue;  // over its share
+        }
+        if (connections.size() >= limits.slots) {
+            connections.erase(connections.begin());
+        }
+        Connection connection;
+        connection.socket = std::move(accepted);
+        connection.peer = peer->pid;
+        connection.accepted = Clock::now();
+        // A client sends its first request right after connecting: it is often
+        // here already, and answering it now saves a wake-up.
+        std::erase(reaped, peer->pid);
+        if (serveReadable(connection, service)) {
+            connections.push_back(std::move(connection));
+        }
     }
 }
 
 }  // namespace
 
 SocketServiceHost::SocketServiceHost(std::filesystem::path socket, std::shared_ptr<DriverService> service,
-                                     std::chrono::milliseconds frameTimeout)
-    : socket_(std::move(socket)), service_(std::move(service)), frameTimeout_(frameTimeout) {
+                                     SocketHostLimits limits)
+    : socket_(std::move(socket)), service_(std::move(service)), limits_(limits) {
     // A socket of ours left by a daemon that died is stale; one a live daemon
     // serves, or anything else, is not ours to remove.
     if (checkServiceSocket(socket_, ::geteuid()) == PathCheck::Ok && !someoneListens(socket_)) {
@@ -128,21 +218,19 @@ SocketServiceHost::~SocketServiceHost() {
 
 void SocketServiceHost::serve() {
     const uid_t self = ::geteuid();
-    std::vector<Connection> connections;
+    std::vector<Connection> connections;  // oldest first
     for (;;) {
-        // Connections that completed no frame in time go first: they hold slots
-        // that others may be waiting for.
+        // A connection whose request's time is up is of no use to its client
+        // any more; it goes before anything else is served.
         const auto now = Clock::now();
-        std::erase_if(connections, [&](const Connection& connection) { return now - connection.since >= frameTimeout_; });
-        auto wakeAt = Clock::time_point::max();
+        std::erase_if(connections, [&](const Connection& connection) { return now - connection.accepted >= limits_.lifetime; });
         std::vector<pollfd> watched{{wakeRead_.fd(), POLLIN, 0}, {listener_.fd(), POLLIN, 0}};
         for (const auto& connection : connections) {
             watched.push_back({connection.socket.fd(), POLLIN, 0});
-            wakeAt = std::min(wakeAt, connection.since + frameTimeout_);
         }
         int timeoutMs = -1;
         if (!connections.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(connections.front().accepted + limits_.lifetime - now);
             timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
         }
         if (::poll(watched.data(), watched.size(), timeoutMs) < 0) {
@@ -154,32 +242,16 @@ void SocketServiceHost::serve() {
         if (watched[0].revents != 0) {
             return;
         }
+        // Requests already here are answered before newcomers are let in, and
+        // connections their clients closed free their slots first.
         for (std::size_t i = 0; i < connections.size(); ++i) {
-            if (watched[i + 2].revents != 0 && !serveReadable(connections[i])) {
+            if (watched[i + 2].revents != 0 && !serveReadable(connections[i], *service_)) {
                 connections[i].socket.close();
             }
         }
         std::erase_if(connections, [](const Connection& connection) { return !connection.socket.valid(); });
-        if (watched[1].revents == 0) {
-            continue;
-        }
-        // One connection per round: a burst of connections waits its turn behind
-        // the requests already here instead of starving them.
-        UnixSocket accepted(::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-        if (!accepted.valid() || peerUid(accepted.fd()) != self || connections.size() >= kMaxConnections) {
-            continue;  // closed as it goes out of scope
-        }
-        Connection connection;
-        connection.socket = std::move(accepted);
-        connection.since = Clock::now();
-        connection.openResult = service_->open(0, connection.client);
-        if (connection.openResult == kIOReturnSuccess && !connection.client) {
-            connection.openResult = kIOReturnError;
-        }
-        // A client sends its first request right after connecting: it is often
-        // here already, and answering it now saves a wake-up.
-        if (serveReadable(connection)) {
-            connections.push_back(std::move(connection));
+        if (watched[1].revents != 0) {
+            admitWaiting(listener_.fd(), self, limits_, *service_, connections);
         }
     }
 }
