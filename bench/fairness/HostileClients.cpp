@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,7 +155,9 @@ HostileClient::HostileClient(Hostility hostility, const std::filesystem::path& s
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(ready[0]);
-        ::alarm(static_cast<unsigned>(lifetime.count()) + 5);  // whatever happens to the loop's clock
+        // Whatever happens to the loop's clock, or to the benchmark.
+        ::alarm(static_cast<unsigned>(lifetime.count()) + 5);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         runHostile(hostility, socket, end, ready[1]);
     }
     ::close(ready[1]);

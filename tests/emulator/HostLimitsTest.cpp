@@ -1,12 +1,15 @@
 // What one client of a registry socket may cost the others: nothing. A client
-// that does not read its answers, connections that sit idle or stop half-way
-// through a frame, a dead host's socket beside the live one, and a request that
-// runs past its one deadline.
+// that does not read its answers, connections that sit idle, stop half-way
+// through a frame or keep asking for longer than one request may take, a
+// process over its share of connections, slots all taken, a dead host's socket
+// beside the live one, and a request that runs past its one deadline.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <fstream>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CardRequests.h"
 #include "FakeDriver.h"
@@ -43,6 +46,14 @@ std::vector<std::byte> statusRequest() {
     return iokit::encodeRequest(iokit::CallKind::Structure, OID_GEN_MEDIA_CONNECT_STATUS, input, 4);
 }
 
+// One status query on `socket`, and whether it was answered.
+bool answered(const iokit::UnixSocket& socket) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::array<std::byte, iokit::kAnswerHeaderBytes + 4> answer{};
+    return socket.valid() && iokit::sendAll(socket.fd(), statusRequest(), deadline) == iokit::IoResult::Ok &&
+           iokit::receiveAll(socket.fd(), answer, deadline) == iokit::IoResult::Ok;
+}
+
 class HostLimits : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +85,8 @@ TEST_F(HostLimits, ClientThatNeverReadsIsClosedWhileOthersAreServed) {
 }
 
 TEST_F(HostLimits, IdleAndHalfSentConnectionsAreClosedInTimeAndFreeTheirSlots) {
-    iokit::SocketServiceHost host(registry.socket(), driver, 100ms);
+    const auto slots = iokit::SocketServiceHost::kMaxConnections;
+    iokit::SocketServiceHost host(registry.socket(), driver, {.slots = slots, .slotsPerPeer = slots, .lifetime = 100ms});
     std::vector<iokit::UnixSocket> held;
     for (std::size_t i = 0; i < iokit::SocketServiceHost::kMaxConnections; ++i) {
         held.push_back(iokit::connectUnix(registry.socket()));
@@ -90,7 +102,8 @@ TEST_F(HostLimits, IdleAndHalfSentConnectionsAreClosedInTimeAndFreeTheirSlots) {
 }
 
 TEST_F(HostLimits, ConnectionsClosedByTheirClientsAreReapedAtOnce) {
-    iokit::SocketServiceHost host(registry.socket(), driver);  // the full second to complete a frame
+    const auto slots = iokit::SocketServiceHost::kMaxConnections;
+    iokit::SocketServiceHost host(registry.socket(), driver, {.slots = slots, .slotsPerPeer = slots});
     for (int round = 0; round < 3; ++round) {
         std::vector<iokit::UnixSocket> held;
         for (std::size_t i = 0; i < iokit::SocketServiceHost::kMaxConnections; ++i) {
@@ -99,6 +112,66 @@ TEST_F(HostLimits, ConnectionsClosedByTheirClientsAreReapedAtOnce) {
         held.clear();
         EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok) << "round " << round;
     }
+}
+
+// Every request refreshed the limit once, so a client asking again and again
+// held its connections for ever.
+TEST_F(HostLimits, ConnectionLivesNoLongerThanOneRequestMayTakeHoweverBusy) {
+    iokit::SocketServiceHost host(registry.socket(), driver, {.lifetime = 100ms});
+    auto busy = iokit::connectUnix(registry.socket());
+    ASSERT_TRUE(busy.valid());
+    // Far more round trips than fit in the lifetime on any machine.
+    bool closed = false;
+    for (int i = 0; i < 200000 && !closed; ++i) {
+        closed = !answered(busy);
+    }
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(HostLimits, NewcomerToFullSlotsIsServedAndTheOldestMakesRoom) {
+    iokit::SocketServiceHost host(registry.socket(), driver, {.slots = 4, .slotsPerPeer = 8, .lifetime = 60s});
+    std::vector<iokit::UnixSocket> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(iokit::connectUnix(registry.socket()));
+        ASSERT_TRUE(answered(held.back())) << i;  // let in, in this order
+    }
+    auto newcomer = iokit::connectUnix(registry.socket());
+    EXPECT_TRUE(answered(newcomer));
+    EXPECT_TRUE(closedByHost(held[0], 5000ms)) << "the oldest";
+    for (std::size_t i = 1; i < held.size(); ++i) {
+        EXPECT_TRUE(answered(held[i])) << i;
+    }
+}
+
+TEST_F(HostLimits, ProcessOverItsShareIsClosedAtOnceAndOthersAreServed) {
+    iokit::SocketServiceHost host(registry.socket(), driver, {.lifetime = 60s});
+    const auto share = iokit::SocketServiceHost::kMaxConnectionsPerPeer;
+    std::vector<iokit::UnixSocket> held;
+    for (std::size_t i = 0; i < share; ++i) {
+        held.push_back(iokit::connectUnix(registry.socket()));
+        ASSERT_TRUE(answered(held.back())) << i;
+    }
+    auto over = iokit::connectUnix(registry.socket());
+    ASSERT_TRUE(over.valid()) << "the system takes it; the host closes it";
+    EXPECT_TRUE(closedByHost(over, 5000ms));
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        EXPECT_TRUE(answered(held[i])) << i << ": its share stays served";
+    }
+
+    // Another process is served beside it.
+    const pid_t other = ::fork();
+    if (other == 0) {
+        auto socket = iokit::connectUnix(registry.socket(), std::chrono::steady_clock::now() + 30s);
+        ::_exit(socket.valid() && answered(socket) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process was not served";
+
+    // A connection the process hung up frees its place at once, reaped or not.
+    held.front().close();
+    auto next = iokit::connectUnix(registry.socket());
+    EXPECT_TRUE(answered(next));
 }
 
 TEST_F(HostLimits, StaleSocketsNamedLikeTheServiceDoNotHideTheLiveOne) {

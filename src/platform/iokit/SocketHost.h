@@ -7,8 +7,9 @@
 // - one process holds at most a few connections at once; what it opens
 //   beyond its share is closed as soon as it is accepted;
 // - when every slot is taken, the oldest connection makes room for the newest;
-// - every round takes everything waiting in the listener's queue, so a client
-//   that connects as fast as it can does not keep the queue full for others;
+// - the listener's queue is emptied as fast as connections come, however many
+//   a client makes: what it makes beyond its share costs it a close, and a
+//   request already in does not wait while they are sorted out;
 // - an answer that cannot be written at once, a malformed frame or a peer of
 //   another user closes that connection, and the others go on.
 #include <chrono>
@@ -16,7 +17,9 @@
 #include <memory>
 #include <thread>
 
+#include "platform/iokit/DeferredCloser.h"
 #include "platform/iokit/DriverService.h"
+#include "platform/iokit/PeerShares.h"
 #include "platform/iokit/SocketServices.h"
 #include "platform/iokit/UnixSocket.h"
 
@@ -58,10 +61,12 @@ private:
     std::filesystem::path socket_;
     std::shared_ptr<DriverService> service_;
     SocketHostLimits limits_;
+    PeerShares shares_;
+    DeferredCloser closer_;
     UnixSocket listener_;
-    UnixSocket wakeRead_;
-    UnixSocket wakeWrite_;
-    std::thread thread_;
+    UnixSocket stopRead_;
+    UnixSocket stopWrite_;
+    std::thread server_;
 };
 
 }  // namespace iokit

@@ -33,7 +33,9 @@ private:
 
 enum class IoResult { Ok, Closed, TimedOut, Failed };
 
-// How many connections a listener lets wait to be accepted.
+// How many connections a listener lets wait to be accepted: enough that a
+// client connecting as fast as it can does not fill it before the host takes
+// them (a connect that finds it full has to wait for room).
 inline constexpr int kListenBacklog = 64;
 
 // Connects to the socket at `path` without waiting: an invalid socket when that
