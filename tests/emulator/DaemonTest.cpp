@@ -17,6 +17,7 @@
 #include "TempRegistry.h"
 #include "adapter/ByteCursor.h"
 #include "emulator/CardCore.h"
+#include "emulator/Daemon.h"
 #include "emulator/DriverInfoFile.h"
 #include "platform/iokit/SocketFrames.h"
 #include "emulator/PskKey.h"
@@ -230,6 +231,33 @@ TEST_F(Daemon, FullJournalIsPrintedWithinTheControlDeadline) {
     EXPECT_EQ(journal.substr(journal.size() - 1), "\n") << "the printout ends whole";
 }
 
+// One silent client once held the control socket for a second, each after the other.
+TEST_F(Daemon, ControlSocketServesClientsSideBySide) {
+    const auto controlSocket = emu::controlSocketPath(registry.folder(), "card");
+    std::vector<iokit::UnixSocket> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(iokit::connectUnix(controlSocket, std::chrono::steady_clock::now() + 20s));
+        ASSERT_TRUE(silent.back().valid()) << i;
+    }
+    const auto status = testsupport::runProgram({QW_EMUCTL_PATH, "--registry", registry.folder().string(), "status"});
+    EXPECT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_EQ(status.out.substr(0, 3), "ok\n");
+}
+
+TEST_F(Daemon, LoadOfARelativePathReadsTheCallersFile) {
+    const auto callers = registry.folder() / "callers-folder";
+    std::filesystem::create_directory(callers);
+    std::ofstream(callers / "mine.json") << R"({"networks":[],"card":{"mac":"02-00-5E-01-02-03"}})";
+    for (const std::string given : {"./mine.json", "mine.json"}) {
+        const auto load = testsupport::runProgram(
+            {QW_EMUCTL_PATH, "--registry", registry.folder().string(), "load", given}, 30s, callers);
+        EXPECT_EQ(load.exitCode, 0) << given << ": " << load.out << load.err;
+        EXPECT_EQ((queryRecord<std::array<UCHAR, 6>>(OID_802_3_CURRENT_ADDRESS)),
+                  (std::array<UCHAR, 6>{0x02, 0x00, 0x5E, 0x01, 0x02, 0x03}));
+        ASSERT_EQ(control("load demo").substr(0, 2), "ok") << "a shipped name stays a name";
+    }
+}
+
 // A FIFO once blocked the control loop for ever (and with it SIGTERM), and
 // /dev/zero grew the daemon without bound.
 TEST_F(Daemon, LoadRefusesWhatIsNotARegularFileAndKeepsServing) {
@@ -241,6 +269,19 @@ TEST_F(Daemon, LoadRefusesWhatIsNotARegularFileAndKeepsServing) {
     }
     EXPECT_EQ(control("status").substr(0, 2), "ok");
     EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+}
+
+// A control socket that takes the command and never answers: the control
+// command says so within its wait, rather than ending silently.
+TEST(ControlCommandLine, SaysWhenTheControlSocketDoesNotAnswer) {
+    TempRegistry registry;
+    auto listener = iokit::listenUnix(emu::controlSocketPath(registry.folder(), "card"));
+    ASSERT_TRUE(listener.valid());
+    const auto result = testsupport::runProgram(
+        {QW_EMUCTL_PATH, "--registry", registry.folder().string(), "--wait", "1", "status"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "qw7100-emuctl: no answer from the emulated card's control socket within 1 s\n");
 }
 
 }  // namespace
