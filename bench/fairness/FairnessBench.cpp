@@ -56,8 +56,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        const char* daemonPath = std::getenv("XDAEMON") ? std::getenv("XDAEMON") : QW_EMULATORD_PATH;
-        const std::vector<std::string> args{daemonPath, "--registry", folder_.string(), "--root",
+        const std::vector<std::string> args{QW_EMULATORD_PATH, "--registry", folder_.string(), "--root",
                                             (folder_ / "root").string(), "demo"};
         std::vector<char*> argv;
         for (const auto& arg : args) {
@@ -129,13 +128,9 @@ Turn queryTurn() {
     Turn turn;
     std::array<std::byte, 4> buffer{};
     const auto started = Clock::now();
-    std::vector<double> lat;
     for (int i = 0; i < kQueriesPerTurn; ++i) {
         ULONG written = 0;
-        const auto t0 = Clock::now();
-        const bool ok = access.OidQueryInformation(OID_GEN_MEDIA_CONNECT_STATUS, buffer, &written) == YES;
-        lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        if (ok) {
+        if (access.OidQueryInformation(OID_GEN_MEDIA_CONNECT_STATUS, buffer, &written) == YES) {
             continue;
         }
         ++turn.failed;
@@ -144,9 +139,6 @@ Turn queryTurn() {
         turn.noCard += found ? 0 : 1;
     }
     turn.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    std::sort(lat.begin(), lat.end());
-    double sum = 0; for (double v : lat) sum += v;
-    std::fprintf(stderr, "DBG lat mean %.0f p50 %.0f p90 %.0f p99 %.0f max %.0f\n", sum / static_cast<double>(lat.size()), lat[lat.size()/2], lat[lat.size()*9/10], lat[lat.size()*99/100], lat.back());
     return turn;
 }
 
@@ -206,7 +198,7 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
     }
 }
 
-constexpr int kTurns = 9;
+constexpr int kTurns = 15;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <poll.h>
 #include <fstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "CardRequests.h"
 #include "FakeDriver.h"
 #include "TempRegistry.h"
+#include "platform/iokit/DeferredCloser.h"
 #include "platform/iokit/SocketFrames.h"
 #include "platform/iokit/SocketHost.h"
 #include "platform/iokit/SocketServices.h"
@@ -143,7 +145,23 @@ TEST_F(HostLimits, NewcomerToFullSlotsIsServedAndTheOldestMakesRoom) {
     }
 }
 
-TEST_F(HostLimits, ProcessOverItsShareIsClosedAtOnceAndOthersAreServed) {
+// Served in a child process, which connects after everything this one did.
+bool servedInAnotherProcess(const std::filesystem::path& socket) {
+    const pid_t other = ::fork();
+    if (other == 0) {
+        auto connection = iokit::connectUnix(socket, std::chrono::steady_clock::now() + 30s);
+        ::_exit(connection.valid() && answered(connection) ? 0 : 1);
+    }
+    int status = -1;
+    return ::waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool closedYet(const iokit::UnixSocket& socket) {
+    pollfd entry{socket.fd(), POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+TEST_F(HostLimits, ProcessOverItsShareIsNotServedWhileOthersAre) {
     iokit::SocketServiceHost host(registry.socket(), driver, {.lifetime = 60s});
     const auto share = iokit::SocketServiceHost::kMaxConnectionsPerPeer;
     std::vector<iokit::UnixSocket> held;
@@ -152,26 +170,51 @@ TEST_F(HostLimits, ProcessOverItsShareIsClosedAtOnceAndOthersAreServed) {
         ASSERT_TRUE(answered(held.back())) << i;
     }
     auto over = iokit::connectUnix(registry.socket());
-    ASSERT_TRUE(over.valid()) << "the system takes it; the host closes it";
-    EXPECT_TRUE(closedByHost(over, 5000ms));
+    ASSERT_TRUE(over.valid()) << "the system takes it";
+    ASSERT_EQ(iokit::sendAll(over.fd(), statusRequest(), std::chrono::steady_clock::now() + 5s), iokit::IoResult::Ok);
+
+    // The host takes connections in turn: by the time the other process is
+    // served, this one's newest was taken and its request, already there,
+    // would have been answered at once.
+    EXPECT_TRUE(servedInAnotherProcess(registry.socket()));
+    std::byte any{};
+    EXPECT_EQ(::recv(over.fd(), &any, 1, MSG_DONTWAIT), -1) << "no answer, and not closed at once";
     for (std::size_t i = 0; i < held.size(); ++i) {
         EXPECT_TRUE(answered(held[i])) << i << ": its share stays served";
     }
-
-    // Another process is served beside it.
-    const pid_t other = ::fork();
-    if (other == 0) {
-        auto socket = iokit::connectUnix(registry.socket(), std::chrono::steady_clock::now() + 30s);
-        ::_exit(socket.valid() && answered(socket) ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process was not served";
 
     // A connection the process hung up frees its place at once, reaped or not.
     held.front().close();
     auto next = iokit::connectUnix(registry.socket());
     EXPECT_TRUE(answered(next));
+}
+
+// Closing what is over a share at once let a client that reopens each closed
+// connection at once keep the host busy accepting them. They wait to be
+// closed when a connection's time would be up; beyond a bound, at once.
+TEST_F(HostLimits, WhatIsOverAShareIsClosedInTimeAndNoMoreThanSoManyWait) {
+    {
+        iokit::SocketServiceHost host(registry.socket(), driver, {.slotsPerPeer = 1, .lifetime = 100ms});
+        auto first = iokit::connectUnix(registry.socket());
+        auto over = iokit::connectUnix(registry.socket());
+        EXPECT_TRUE(closedByHost(over, 5000ms));
+        EXPECT_TRUE(closedByHost(first, 5000ms));
+    }
+    iokit::SocketServiceHost host(registry.socket(), driver, {.slotsPerPeer = 1, .lifetime = 60s});
+    auto first = iokit::connectUnix(registry.socket());
+    ASSERT_TRUE(answered(first));
+    const std::size_t waitMost = iokit::DeferredCloser::kMaxHeldBackPerPeer;
+    std::vector<iokit::UnixSocket> over;
+    for (std::size_t i = 0; i < waitMost + 3; ++i) {
+        over.push_back(iokit::connectUnix(registry.socket(), std::chrono::steady_clock::now() + 30s));
+        ASSERT_TRUE(over.back().valid()) << i;
+    }
+    for (std::size_t i = waitMost; i < over.size(); ++i) {
+        EXPECT_TRUE(closedByHost(over[i], 5000ms)) << i << " is beyond the bound";
+    }
+    for (std::size_t i = 0; i < waitMost; ++i) {
+        EXPECT_FALSE(closedYet(over[i])) << i;
+    }
 }
 
 TEST_F(HostLimits, StaleSocketsNamedLikeTheServiceDoNotHideTheLiveOne) {

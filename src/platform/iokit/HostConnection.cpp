@@ -73,12 +73,14 @@ bool answerFrame(HostConnection& connection, DriverService& service, const Reque
 
 }  // namespace
 
-// A client sends its last frame and hangs up at once: a second read sees the
-// end as well, so the slot is free in the same round. Two reads at most, so no
-// connection keeps a round to itself.
+// A client sends the one-way call that ends its request and hangs up at once:
+// a second read then sees the end as well, so the slot is free in the same
+// round. Two reads at most, so no connection keeps a round to itself.
 bool serveReadable(HostConnection& connection, DriverService& service) {
-    std::array<std::byte, kReadChunk> chunk{};
-    for (int reads = 0; reads < 2; ++reads) {
+    std::array<std::byte, kReadChunk> chunk;  // only what a read filled is looked at
+    bool ended = true;
+    for (int reads = 0; reads < 2 && ended; ++reads) {
+        ended = false;
         const ssize_t got = ::recv(connection.socket.fd(), chunk.data(), chunk.size(), MSG_DONTWAIT);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             return false;
@@ -99,6 +101,7 @@ bool serveReadable(HostConnection& connection, DriverService& service) {
             if (!answerFrame(connection, service, frame.header, frame.input)) {
                 return false;
             }
+            ended = static_cast<CallKind>(frame.header.kind) == CallKind::Scalar;
         }
     }
     return true;

@@ -5,13 +5,17 @@
 // - a connection lives at most as long as one request may take (a client
 //   makes one connection per request, under one deadline);
 // - one process holds at most a few connections at once; what it opens
-//   beyond its share is closed as soon as it is accepted;
+//   beyond its share is never read or served, and is closed when a
+//   connection's time would be up (closing it at once would invite it
+//   straight back), or at once when too many wait already;
 // - when every slot is taken, the oldest connection makes room for the newest;
-// - the listener's queue is emptied as fast as connections come, however many
-//   a client makes: what it makes beyond its share costs it a close, and a
-//   request already in does not wait while they are sorted out;
-// - an answer that cannot be written at once, a malformed frame or a peer of
-//   another user closes that connection, and the others go on.
+// - every round takes a batch of what waits in the listener's queue, but
+//   answers the requests already in first; a client that connects and hangs
+//   up as fast as it can costs one accept per connection, and the closing is
+//   done on a thread of its own;
+// - an answer that cannot be written at once, a request sent before the last
+//   answer was read, a malformed frame or a peer of another user closes that
+//   connection, and the others go on.
 #include <chrono>
 #include <filesystem>
 #include <memory>
