@@ -96,21 +96,4 @@ std::variant<ControlCommand, std::string> parseControlLine(const std::string& li
     return command;
 }
 
-std::string commandFromCaller(const std::string& command, const std::filesystem::path& callerFolder) {
-    constexpr std::string_view kLoad = "load ";
-    if (!command.starts_with(kLoad)) {
-        return command;
-    }
-    const std::filesystem::path given(command.substr(kLoad.size()));
-    if (given.empty() || given.is_absolute()) {
-        return command;
-    }
-    std::error_code error;
-    const std::filesystem::path here = callerFolder / given;
-    if (!given.has_parent_path() && !std::filesystem::exists(here, error)) {
-        return command;
-    }
-    return std::string(kLoad) + here.lexically_normal().string();
-}
-
 }  // namespace emu

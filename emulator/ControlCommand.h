@@ -2,7 +2,6 @@
 // One line of the daemon's control protocol, read into a command, or the
 // error reply that the line earns.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <variant>
 
@@ -22,11 +21,5 @@ struct ControlCommand {
 
 // The command, or the whole reply line for a line that is not one ("error: ...\n").
 std::variant<ControlCommand, std::string> parseControlLine(const std::string& line);
-
-// The command line as the daemon should get it from a caller in `callerFolder`:
-// a "load" of a relative path that names a file there, or that has a folder
-// part, becomes the absolute path, since the daemon runs in a folder of its
-// own. A shipped environment's name ("city") and every other command stay.
-std::string commandFromCaller(const std::string& command, const std::filesystem::path& callerFolder);
 
 }  // namespace emu

@@ -12,54 +12,43 @@
 #include <unistd.h>
 #include <vector>
 
+#include "emulator/ControlClient.h"
 #include "emulator/ControlCommand.h"
 #include "platform/iokit/RegistryFolder.h"
 
 namespace emu {
 namespace {
 
-constexpr std::size_t kMaxControlLine = 4096;
-constexpr std::chrono::milliseconds kControlTimeout{1000};
+// Clients served side by side; when all places are taken, the oldest goes.
+constexpr std::size_t kMaxControlClients = 64;
 
 const char* onOffText(bool on) { return on ? "on" : "off"; }
 
-// Reads one line (up to kMaxControlLine bytes) from a control client.
-std::optional<std::string> readLine(int fd) {
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + kControlTimeout;
-    while (line.size() < kMaxControlLine) {
-        std::byte next{};
-        if (iokit::receiveAll(fd, std::span(&next, 1), deadline) != iokit::IoResult::Ok) {
-            return line.empty() ? std::nullopt : std::optional(line);
-        }
-        if (next == std::byte{'\n'}) {
-            return line;
-        }
-        line.push_back(static_cast<char>(next));
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::string readControlReply(int fd, iokit::Deadline deadline, std::size_t limit) {
-    std::string reply;
+ControlReply readControlReply(int fd, iokit::Deadline deadline, std::size_t limit) {
+    ControlReply reply;
     std::array<char, 65536> chunk{};
-    while (reply.size() < limit) {
-        const ssize_t got = ::recv(fd, chunk.data(), std::min(chunk.size(), limit - reply.size()), MSG_DONTWAIT);
+    while (reply.text.size() < limit) {
+        const ssize_t got =
+            ::recv(fd, chunk.data(), std::min(chunk.size(), limit - reply.text.size()), MSG_DONTWAIT);
         if (got > 0) {
-            reply.append(chunk.data(), static_cast<std::size_t>(got));
+            reply.text.append(chunk.data(), static_cast<std::size_t>(got));
             continue;
         }
-        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        if (got == 0) {
+            reply.whole = true;
+            break;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             break;
         }
         pollfd entry{fd, POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 60000))) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (left.count() <= 0) {
+            break;
+        }
+        if (::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 60000))) < 0 && errno != EINTR) {
             break;
         }
     }
@@ -182,9 +171,38 @@ std::string Daemon::control(const std::string& line) {
 
 void Daemon::run(int stopFd) {
     const uid_t self = ::geteuid();
+    std::vector<ControlClient> clients;  // oldest first
+    const auto answer = [&](ControlClient& client, const std::string& line) {
+        client.reply(line.empty() ? "error: no command\n" : control(line),
+                     std::chrono::steady_clock::now() + kControlReplyTimeout);
+    };
     for (;;) {
+        // A client out of time: its line as far as it came is all it sends; a
+        // reply it has not taken in time is dropped.
+        auto now = std::chrono::steady_clock::now();
+        for (auto& client : clients) {
+            if (client.deadline() > now || client.done()) {
+                continue;
+            }
+            if (client.replying()) {
+                client.drop();
+            } else {
+                answer(client, client.lineSoFar());
+            }
+        }
+        std::erase_if(clients, [](const ControlClient& client) { return client.done(); });
         std::vector<pollfd> watched{{stopFd, POLLIN, 0}, {controlListener_.fd(), POLLIN, 0}};
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
+        auto wakeAt = iokit::Deadline::max();
+        for (const auto& client : clients) {
+            watched.push_back({client.fd(), client.events(), 0});
+            wakeAt = std::min(wakeAt, client.deadline());
+        }
+        int timeoutMs = -1;
+        if (!clients.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+            timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
+        }
+        if (::poll(watched.data(), watched.size(), timeoutMs) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -193,13 +211,34 @@ void Daemon::run(int stopFd) {
         if (watched[0].revents != 0) {
             return;
         }
-        iokit::UnixSocket client(::accept4(controlListener_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client.valid() || iokit::peerUid(client.fd()) != self) {
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (watched[i + 2].revents == 0) {
+                continue;
+            }
+            auto& client = clients[i];
+            if (client.replying()) {
+                client.writeSome();
+            } else if (auto line = client.readLine()) {
+                answer(client, *line);
+            }
+        }
+        if (watched[1].revents == 0) {
             continue;
         }
-        auto line = readLine(client.fd());
-        const std::string reply = line ? control(*line) : "error: no command\n";
-        iokit::sendAll(client.fd(), std::as_bytes(std::span(reply)), std::chrono::steady_clock::now() + kControlReplyTimeout);
+        now = std::chrono::steady_clock::now();
+        for (int taken = 0; taken < iokit::kListenBacklog; ++taken) {
+            iokit::UnixSocket accepted(::accept4(controlListener_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!accepted.valid()) {
+                break;
+            }
+            if (iokit::peerUid(accepted.fd()) != self) {
+                continue;
+            }
+            if (clients.size() >= kMaxControlClients) {
+                clients.erase(clients.begin());
+            }
+            clients.emplace_back(std::move(accepted), now);
+        }
     }
 }
 

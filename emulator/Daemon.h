@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "emulator/ControlClient.h"
 #include "emulator/EmulatedCard.h"
 #include "platform/iokit/SocketHost.h"
 
@@ -20,12 +21,14 @@ struct DaemonOptions {
     std::uint64_t seed = 1;
 };
 
-// How long the daemon spends sending one control reply.
-inline constexpr std::chrono::seconds kControlReplyTimeout{10};
+struct ControlReply {
+    std::string text;
+    bool whole = false;  // the daemon closed the connection after it
+};
 
 // Everything a control client receives until the daemon closes the
 // connection, the deadline passes or `limit` bytes have come.
-std::string readControlReply(int fd, iokit::Deadline deadline, std::size_t limit);
+ControlReply readControlReply(int fd, iokit::Deadline deadline, std::size_t limit);
 
 std::filesystem::path controlSocketPath(const std::filesystem::path& registryFolder, const std::string& instance);
 
@@ -38,7 +41,7 @@ public:
 
     // One control command line; the reply starts with "ok" or "error:".
     std::string control(const std::string& line);
-    // Serves control connections until `stopFd` becomes readable.
+    // Serves control connections, side by side, until `stopFd` becomes readable.
     void run(int stopFd);
 
     const std::filesystem::path& cardSocket() const { return cardSocket_; }

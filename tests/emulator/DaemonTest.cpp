@@ -19,6 +19,7 @@
 #include "TempRegistry.h"
 #include "records/ByteCursor.h"
 #include "emulator/CardCore.h"
+#include "emulator/Daemon.h"
 #include "emulator/DriverInfoFile.h"
 #include "platform/iokit/SocketFrames.h"
 #include "emulator/PskKey.h"
@@ -212,14 +213,15 @@ TEST_F(Daemon, DaemonThatDiesIsSeenAsNoCard) {
 
 // The journal command answers in full even when the journal is at its limit.
 TEST_F(Daemon, FullJournalIsPrintedWithinTheControlDeadline) {
-    auto socket = iokit::connectUnix(registry.socket("card"));
-    ASSERT_TRUE(socket.valid());
     const std::vector<std::byte> input(1024, std::byte{0x33});
     const auto frame = iokit::encodeRequest(iokit::CallKind::Structure, OID_802_11_SSID | OID_SET_FLAG, input, 0);
     std::array<std::byte, iokit::kAnswerHeaderBytes> answer{};
     const std::size_t requests = emu::CardCore::kJournalLimit;
     for (std::size_t i = 0; i < requests; ++i) {
+        // One connection per request, as every client makes them.
         const auto deadline = std::chrono::steady_clock::now() + 5s;
+        auto socket = iokit::connectUnix(registry.socket("card"), deadline);
+        ASSERT_TRUE(socket.valid()) << i;
         ASSERT_EQ(iokit::sendAll(socket.fd(), frame, deadline), iokit::IoResult::Ok) << i;
         ASSERT_EQ(iokit::receiveAll(socket.fd(), answer, deadline), iokit::IoResult::Ok) << i;
     }
@@ -229,6 +231,33 @@ TEST_F(Daemon, FullJournalIsPrintedWithinTheControlDeadline) {
     EXPECT_GE(lines, emu::CardCore::kJournalLimit / 2);
     EXPECT_NE(journal.find("in=1024"), std::string::npos);
     EXPECT_EQ(journal.substr(journal.size() - 1), "\n") << "the printout ends whole";
+}
+
+// One silent client once held the control socket for a second, each after the other.
+TEST_F(Daemon, ControlSocketServesClientsSideBySide) {
+    const auto controlSocket = emu::controlSocketPath(registry.folder(), "card");
+    std::vector<iokit::UnixSocket> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(iokit::connectUnix(controlSocket, std::chrono::steady_clock::now() + 20s));
+        ASSERT_TRUE(silent.back().valid()) << i;
+    }
+    const auto status = testsupport::runProgram({QW_EMUCTL_PATH, "--registry", registry.folder().string(), "status"});
+    EXPECT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_EQ(status.out.substr(0, 3), "ok\n");
+}
+
+TEST_F(Daemon, LoadOfARelativePathReadsTheCallersFile) {
+    const auto callers = registry.folder() / "callers-folder";
+    std::filesystem::create_directory(callers);
+    std::ofstream(callers / "mine.json") << R"({"networks":[],"card":{"mac":"02-00-5E-01-02-03"}})";
+    for (const std::string given : {"./mine.json", "mine.json"}) {
+        const auto load = testsupport::runProgram(
+            {QW_EMUCTL_PATH, "--registry", registry.folder().string(), "load", given}, 30s, callers);
+        EXPECT_EQ(load.exitCode, 0) << given << ": " << load.out << load.err;
+        EXPECT_EQ((queryRecord<std::array<UCHAR, 6>>(OID_802_3_CURRENT_ADDRESS)),
+                  (std::array<UCHAR, 6>{0x02, 0x00, 0x5E, 0x01, 0x02, 0x03}));
+        ASSERT_EQ(control("load demo").substr(0, 2), "ok") << "a shipped name stays a name";
+    }
 }
 
 // A FIFO once blocked the control loop for ever (and with it SIGTERM), and
@@ -248,6 +277,19 @@ TEST_F(Daemon, LoadRefusesWhatIsNotARegularFileAndKeepsServing) {
     }
     EXPECT_EQ(control("status").substr(0, 2), "ok");
     EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
+}
+
+// A control socket that takes the command and never answers: the control
+// command says so within its wait, rather than ending silently.
+TEST(ControlCommandLine, SaysWhenTheControlSocketDoesNotAnswer) {
+    TempRegistry registry;
+    auto listener = iokit::listenUnix(emu::controlSocketPath(registry.folder(), "card"));
+    ASSERT_TRUE(listener.valid());
+    const auto result = testsupport::runProgram(
+        {QW_EMUCTL_PATH, "--registry", registry.folder().string(), "--wait", "1", "status"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "qw7100-emuctl: no answer from the emulated card's control socket within 1 s\n");
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 // What one client of a registry socket may cost the others: nothing. A client
-// that does not read its answers, connections that sit idle or stop half-way
-// through a frame, a dead host's socket beside the live one, and a request that
-// runs past its one deadline.
+// that does not read its answers, connections that sit idle, stop half-way
+// through a frame or keep asking for longer than one request may take, a
+// process over its share of connections, slots all taken, a dead host's socket
+// beside the live one, and a request that runs past its one deadline.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <poll.h>
 #include <fstream>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CardRequests.h"
 #include "FakeDriver.h"
 #include "TempRegistry.h"
+#include "platform/iokit/DeferredCloser.h"
 #include "platform/iokit/SocketFrames.h"
 #include "platform/iokit/SocketHost.h"
 #include "platform/iokit/SocketServices.h"
@@ -41,6 +46,14 @@ bool closedByHost(const iokit::UnixSocket& socket, std::chrono::milliseconds lim
 std::vector<std::byte> statusRequest() {
     const std::array<std::byte, 4> input{};
     return iokit::encodeRequest(iokit::CallKind::Structure, OID_GEN_MEDIA_CONNECT_STATUS, input, 4);
+}
+
+// One status query on `socket`, and whether it was answered.
+bool answered(const iokit::UnixSocket& socket) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::array<std::byte, iokit::kAnswerHeaderBytes + 4> answer{};
+    return socket.valid() && iokit::sendAll(socket.fd(), statusRequest(), deadline) == iokit::IoResult::Ok &&
+           iokit::receiveAll(socket.fd(), answer, deadline) == iokit::IoResult::Ok;
 }
 
 class HostLimits : public ::testing::Test {
@@ -74,7 +87,8 @@ TEST_F(HostLimits, ClientThatNeverReadsIsClosedWhileOthersAreServed) {
 }
 
 TEST_F(HostLimits, IdleAndHalfSentConnectionsAreClosedInTimeAndFreeTheirSlots) {
-    iokit::SocketServiceHost host(registry.socket(), driver, 100ms);
+    const auto slots = iokit::SocketServiceHost::kMaxConnections;
+    iokit::SocketServiceHost host(registry.socket(), driver, {.slots = slots, .slotsPerPeer = slots, .lifetime = 100ms});
     std::vector<iokit::UnixSocket> held;
     for (std::size_t i = 0; i < iokit::SocketServiceHost::kMaxConnections; ++i) {
         held.push_back(iokit::connectUnix(registry.socket()));
@@ -90,7 +104,8 @@ TEST_F(HostLimits, IdleAndHalfSentConnectionsAreClosedInTimeAndFreeTheirSlots) {
 }
 
 TEST_F(HostLimits, ConnectionsClosedByTheirClientsAreReapedAtOnce) {
-    iokit::SocketServiceHost host(registry.socket(), driver);  // the full second to complete a frame
+    const auto slots = iokit::SocketServiceHost::kMaxConnections;
+    iokit::SocketServiceHost host(registry.socket(), driver, {.slots = slots, .slotsPerPeer = slots});
     for (int round = 0; round < 3; ++round) {
         std::vector<iokit::UnixSocket> held;
         for (std::size_t i = 0; i < iokit::SocketServiceHost::kMaxConnections; ++i) {
@@ -98,6 +113,107 @@ TEST_F(HostLimits, ConnectionsClosedByTheirClientsAreReapedAtOnce) {
         }
         held.clear();
         EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok) << "round " << round;
+    }
+}
+
+// Every request refreshed the limit once, so a client asking again and again
+// held its connections for ever.
+TEST_F(HostLimits, ConnectionLivesNoLongerThanOneRequestMayTakeHoweverBusy) {
+    iokit::SocketServiceHost host(registry.socket(), driver, {.lifetime = 100ms});
+    auto busy = iokit::connectUnix(registry.socket());
+    ASSERT_TRUE(busy.valid());
+    // Far more round trips than fit in the lifetime on any machine.
+    bool closed = false;
+    for (int i = 0; i < 200000 && !closed; ++i) {
+        closed = !answered(busy);
+    }
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(HostLimits, NewcomerToFullSlotsIsServedAndTheOldestMakesRoom) {
+    iokit::SocketServiceHost host(registry.socket(), driver, {.slots = 4, .slotsPerPeer = 8, .lifetime = 60s});
+    std::vector<iokit::UnixSocket> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(iokit::connectUnix(registry.socket()));
+        ASSERT_TRUE(answered(held.back())) << i;  // let in, in this order
+    }
+    auto newcomer = iokit::connectUnix(registry.socket());
+    EXPECT_TRUE(answered(newcomer));
+    EXPECT_TRUE(closedByHost(held[0], 5000ms)) << "the oldest";
+    for (std::size_t i = 1; i < held.size(); ++i) {
+        EXPECT_TRUE(answered(held[i])) << i;
+    }
+}
+
+// Served in a child process, which connects after everything this one did.
+bool servedInAnotherProcess(const std::filesystem::path& socket) {
+    const pid_t other = ::fork();
+    if (other == 0) {
+        auto connection = iokit::connectUnix(socket, std::chrono::steady_clock::now() + 30s);
+        ::_exit(connection.valid() && answered(connection) ? 0 : 1);
+    }
+    int status = -1;
+    return ::waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool closedYet(const iokit::UnixSocket& socket) {
+    pollfd entry{socket.fd(), POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP)) != 0;
+}
+
+TEST_F(HostLimits, ProcessOverItsShareIsNotServedWhileOthersAre) {
+    iokit::SocketServiceHost host(registry.socket(), driver, {.lifetime = 60s});
+    const auto share = iokit::SocketServiceHost::kMaxConnectionsPerPeer;
+    std::vector<iokit::UnixSocket> held;
+    for (std::size_t i = 0; i < share; ++i) {
+        held.push_back(iokit::connectUnix(registry.socket()));
+        ASSERT_TRUE(answered(held.back())) << i;
+    }
+    auto over = iokit::connectUnix(registry.socket());
+    ASSERT_TRUE(over.valid()) << "the system takes it";
+    ASSERT_EQ(iokit::sendAll(over.fd(), statusRequest(), std::chrono::steady_clock::now() + 5s), iokit::IoResult::Ok);
+
+    // The host takes connections in turn: by the time the other process is
+    // served, this one's newest was taken and its request, already there,
+    // would have been answered at once.
+    EXPECT_TRUE(servedInAnotherProcess(registry.socket()));
+    std::byte any{};
+    EXPECT_EQ(::recv(over.fd(), &any, 1, MSG_DONTWAIT), -1) << "no answer, and not closed at once";
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        EXPECT_TRUE(answered(held[i])) << i << ": its share stays served";
+    }
+
+    // A connection the process hung up frees its place at once, reaped or not.
+    held.front().close();
+    auto next = iokit::connectUnix(registry.socket());
+    EXPECT_TRUE(answered(next));
+}
+
+// Closing what is over a share at once let a client that reopens each closed
+// connection at once keep the host busy accepting them. They wait to be
+// closed when a connection's time would be up; beyond a bound, at once.
+TEST_F(HostLimits, WhatIsOverAShareIsClosedInTimeAndNoMoreThanSoManyWait) {
+    {
+        iokit::SocketServiceHost host(registry.socket(), driver, {.slotsPerPeer = 1, .lifetime = 100ms});
+        auto first = iokit::connectUnix(registry.socket());
+        auto over = iokit::connectUnix(registry.socket());
+        EXPECT_TRUE(closedByHost(over, 5000ms));
+        EXPECT_TRUE(closedByHost(first, 5000ms));
+    }
+    iokit::SocketServiceHost host(registry.socket(), driver, {.slotsPerPeer = 1, .lifetime = 60s});
+    auto first = iokit::connectUnix(registry.socket());
+    ASSERT_TRUE(answered(first));
+    const std::size_t waitMost = iokit::DeferredCloser::kMaxHeldBackPerPeer;
+    std::vector<iokit::UnixSocket> over;
+    for (std::size_t i = 0; i < waitMost + 3; ++i) {
+        over.push_back(iokit::connectUnix(registry.socket(), std::chrono::steady_clock::now() + 30s));
+        ASSERT_TRUE(over.back().valid()) << i;
+    }
+    for (std::size_t i = waitMost; i < over.size(); ++i) {
+        EXPECT_TRUE(closedByHost(over[i], 5000ms)) << i << " is beyond the bound";
+    }
+    for (std::size_t i = 0; i < waitMost; ++i) {
+        EXPECT_FALSE(closedYet(over[i])) << i;
     }
 }
 

@@ -46,7 +46,8 @@ struct Pipe {
 
 }  // namespace
 
-ProgramResult runProgram(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
+ProgramResult runProgram(const std::vector<std::string>& args, std::chrono::milliseconds limit,
+                         const std::filesystem::path& folder) {
     ProgramResult result;
     Pipe out;
     Pipe err;
@@ -57,6 +58,9 @@ ProgramResult runProgram(const std::vector<std::string>& args, std::chrono::mill
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    if (!folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    }
     std::vector<char*> argv;
     for (const auto& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));

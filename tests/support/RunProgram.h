@@ -2,6 +2,7 @@
 // Runs a program to its end and keeps what it wrote, for tests of command
 // lines. Gives up (and kills the program) at the time limit.
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@ struct ProgramResult {
     std::string err;
 };
 
+// `folder`, when given, is the program's working folder.
 ProgramResult runProgram(const std::vector<std::string>& args,
-                         std::chrono::milliseconds limit = std::chrono::seconds(30));
+                         std::chrono::milliseconds limit = std::chrono::seconds(30),
+                         const std::filesystem::path& folder = {});
 
 }  // namespace testsupport

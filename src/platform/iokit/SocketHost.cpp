@@ -1,97 +1,48 @@
 #include "platform/iokit/SocketHost.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <array>
-#include <variant>
+#include <span>
+#include <utility>
 #include <vector>
 
+#include "platform/iokit/HostConnection.h"
 #include "platform/iokit/RegistryFolder.h"
-#include "platform/iokit/SocketFrames.h"
 
 namespace iokit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kReadChunk = 16384;
+constexpr std::size_t kAdmitBatch = 64;
 
-struct Connection {
-    UnixSocket socket;
-    std::unique_ptr<UserClient> client;
-    kern_return_t openResult = kIOReturnSuccess;
-    RequestFrameReader frames;
-    Clock::time_point since;  // accepted, or its last frame completed
-};
-
-// Writes all of `bytes` without waiting; false when the peer's side is full
-// (it does not read its answers) or gone.
-bool sendNow(int fd, std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            bytes = bytes.subspan(static_cast<std::size_t>(sent));
-        } else if (sent < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return false;
-        }
+bool makePipe(UnixSocket& read, UnixSocket& write) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return false;
     }
+    read = UnixSocket(ends[0]);
+    write = UnixSocket(ends[1]);
     return true;
 }
 
-// Answers one whole frame; false when the connection must be closed.
-bool answerFrame(Connection& connection, const RequestHeader& header, std::span<const std::byte> input) {
-    if (static_cast<CallKind>(header.kind) == CallKind::Scalar) {
-        if (connection.client) {
-            connection.client->callScalarMethod(header.selector);
-        }
-        return true;  // one-way: the client does not wait for an answer
-    }
-    kern_return_t result = connection.openResult;
-    std::vector<std::byte> output(header.capacity);
-    std::uint32_t written = 0;
-    if (connection.client) {
-        result = connection.client->callStructureMethod(header.selector, input, output, written);
-        written = std::min(written, header.capacity);
-    }
-    return sendNow(connection.socket.fd(), encodeAnswer(result, std::span(output).first(written)));
-}
-
-// Reads what has arrived and answers every whole frame in it; false when the
-// connection must be closed.
-bool serveReadable(Connection& connection) {
-    std::array<std::byte, kReadChunk> chunk{};
-    const ssize_t got = ::recv(connection.socket.fd(), chunk.data(), chunk.size(), MSG_DONTWAIT);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        return false;
-    }
-    if (got > 0) {
-        connection.frames.append(std::span(chunk).first(static_cast<std::size_t>(got)));
-    }
-    for (;;) {
-        auto next = connection.frames.next();
-        if (auto* wait = std::get_if<RequestFrameReader::Wait>(&next)) {
-            return *wait == RequestFrameReader::Wait::NeedMore;
-        }
-        const auto& frame = std::get<RequestFrameReader::Frame>(next);
-        if (!answerFrame(connection, frame.header, frame.input)) {
-            return false;
-        }
-        connection.since = Clock::now();
+void wake(const UnixSocket& pipe) {
+    const std::byte one{1};
+    while (::write(pipe.fd(), &one, 1) < 0 && errno == EINTR) {
     }
 }
 
 }  // namespace
 
 SocketServiceHost::SocketServiceHost(std::filesystem::path socket, std::shared_ptr<DriverService> service,
-                                     std::chrono::milliseconds frameTimeout)
-    : socket_(std::move(socket)), service_(std::move(service)), frameTimeout_(frameTimeout) {
+                                     SocketHostLimits limits)
+    : socket_(std::move(socket)), service_(std::move(service)), limits_(limits), shares_(limits.slotsPerPeer) {
     // A socket of ours left by a daemon that died is stale; one a live daemon
     // serves, or anything else, is not ours to remove.
     if (checkServiceSocket(socket_, ::geteuid()) == PathCheck::Ok && !someoneListens(socket_)) {
@@ -102,23 +53,18 @@ SocketServiceHost::SocketServiceHost(std::filesystem::path socket, std::shared_p
         return;
     }
     ::chmod(socket_.c_str(), S_IRUSR | S_IWUSR);
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!makePipe(stopRead_, stopWrite_)) {
         listener_.close();
         ::unlink(socket_.c_str());
         return;
     }
-    wakeRead_ = UnixSocket(pipe[0]);
-    wakeWrite_ = UnixSocket(pipe[1]);
-    thread_ = std::thread([this] { serve(); });
+    server_ = std::thread([this] { serve(); });
 }
 
 SocketServiceHost::~SocketServiceHost() {
-    if (thread_.joinable()) {
-        const std::byte stop{1};
-        while (::write(wakeWrite_.fd(), &stop, 1) < 0 && errno == EINTR) {
-        }
-        thread_.join();
+    if (server_.joinable()) {
+        wake(stopWrite_);
+        server_.join();
     }
     if (listener_.valid()) {
         listener_.close();
@@ -126,62 +72,186 @@ SocketServiceHost::~SocketServiceHost() {
     }
 }
 
-void SocketServiceHost::serve() {
-    const uid_t self = ::geteuid();
-    std::vector<Connection> connections;
-    for (;;) {
-        // Connections that completed no frame in time go first: they hold slots
-        // that others may be waiting for.
-        const auto now = Clock::now();
-        std::erase_if(connections, [&](const Connection& connection) { return now - connection.since >= frameTimeout_; });
-        auto wakeAt = Clock::time_point::max();
-        std::vector<pollfd> watched{{wakeRead_.fd(), POLLIN, 0}, {listener_.fd(), POLLIN, 0}};
-        for (const auto& connection : connections) {
+namespace {
+
+// The serving thread's connections and what it has done with them this round.
+class Server final {
+public:
+    Server(const SocketHostLimits& limits, DriverService& service, PeerShares& shares, DeferredCloser& closer)
+        : limits_(limits), service_(service), shares_(shares), closer_(closer) {}
+
+    // Closes the connections whose request's time is up: they are of no use to
+    // their clients any more. How long until the next one's is, at most a minute.
+    int expire(Clock::time_point now) {
+        for (auto& connection : connections_) {
+            if (now - connection.accepted >= limits_.lifetime) {
+                close(connection);
+            }
+        }
+        closeMarked();
+        if (connections_.empty()) {
+            return -1;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(connections_.front().accepted + limits_.lifetime - now);
+        return static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
+    }
+
+    void watch(std::vector<pollfd>& watched) const {
+        for (const auto& connection : connections_) {
             watched.push_back({connection.socket.fd(), POLLIN, 0});
-            wakeAt = std::min(wakeAt, connection.since + frameTimeout_);
-        }
-        int timeoutMs = -1;
-        if (!connections.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
-            timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
-        }
-        if (::poll(watched.data(), watched.size(), timeoutMs) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if (watched[0].revents != 0) {
-            return;
-        }
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            if (watched[i + 2].revents != 0 && !serveReadable(connections[i])) {
-                connections[i].socket.close();
-            }
-        }
-        std::erase_if(connections, [](const Connection& connection) { return !connection.socket.valid(); });
-        if (watched[1].revents == 0) {
-            continue;
-        }
-        // One connection per round: a burst of connections waits its turn behind
-        // the requests already here instead of starving them.
-        UnixSocket accepted(::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-        if (!accepted.valid() || peerUid(accepted.fd()) != self || connections.size() >= kMaxConnections) {
-            continue;  // closed as it goes out of scope
-        }
-        Connection connection;
-        connection.socket = std::move(accepted);
-        connection.since = Clock::now();
-        connection.openResult = service_->open(0, connection.client);
-        if (connection.openResult == kIOReturnSuccess && !connection.client) {
-            connection.openResult = kIOReturnError;
-        }
-        // A client sends its first request right after connecting: it is often
-        // here already, and answering it now saves a wake-up.
-        if (serveReadable(connection)) {
-            connections.push_back(std::move(connection));
         }
     }
+
+    // Hands what is to be closed to the closer: before a wait, however long.
+    void handOver(Clock::time_point now) {
+        closer_.close(done_);
+        // Over its share: dropped at once, never read, but closed only when a
+        // connection's time would be up. A client that reopens each one as
+        // soon as it sees it closed would otherwise keep this thread busy
+        // accepting them, and the requests of others waiting.
+        closer_.closeAt(overShare_, now + limits_.lifetime);
+    }
+
+    // A batch of what waits in the listener's queue, at most as much as it
+    // holds: a client that refills it as fast as it can does not keep the
+    // round going.
+    void acceptWaiting(int listener) {
+        batch_.clear();
+        while (batch_.size() < kAdmitBatch) {
+            UnixSocket accepted(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!accepted.valid()) {
+                if (errno == EINTR || errno == ECONNABORTED) {
+                    continue;
+                }
+                break;  // the queue is empty
+            }
+            batch_.push_back(std::move(accepted));
+        }
+        acceptedAt_ = Clock::now();
+    }
+
+    // Answers the connections that `watched` (from the first connection on)
+    // found readable; frees the slots of those that are done.
+    void serveReadable(std::span<const pollfd> watched) {
+        for (std::size_t i = 0; i < connections_.size(); ++i) {
+            if (watched[i].revents != 0 && !iokit::serveReadable(connections_[i], service_)) {
+                close(connections_[i]);
+            }
+        }
+        closeMarked();
+    }
+
+    // Lets in the accepted batch, as far as there is room for each.
+    void letIn(uid_t self) {
+        if (batch_.empty()) {
+            return;
+        }
+        // A client that connects, sends and hangs up as fast as it can must
+        // cost less here than it costs itself: one call finds every newcomer
+        // whose client is gone already, and those are closed unread, as nobody
+        // is left to answer.
+        gone_.clear();
+        for (const auto& accepted : batch_) {
+            gone_.push_back({accepted.fd(), 0, 0});
+        }
+        if (::poll(gone_.data(), gone_.size(), 0) < 0) {
+            gone_.assign(batch_.size(), pollfd{-1, 0, 0});
+        }
+        shares_.newRound();
+        for (std::size_t i = 0; i < batch_.size(); ++i) {
+            if ((gone_[i].revents & POLLHUP) != 0) {
+                done_.push_back(std::move(batch_[i]));
+                continue;
+            }
+            const auto peer = peerCredentials(batch_[i].fd());
+            if (!peer || peer->uid != self) {
+                done_.push_back(std::move(batch_[i]));  // not ours to serve
+                continue;
+            }
+            if (!shares_.admit(peer->pid, batch_[i].fd())) {
+                overShare_.emplace_back(peer->pid, std::move(batch_[i]));
+                continue;
+            }
+            if (connections_.size() >= limits_.slots) {
+                close(connections_.front());
+                connections_.erase(connections_.begin());
+            }
+            HostConnection connection;
+            connection.socket = std::move(batch_[i]);
+            connection.peer = peer->pid;
+            connection.accepted = acceptedAt_;
+            // A client sends its first request right after connecting: it is
+            // often here already, and answering it now saves a wake-up.
+            if (iokit::serveReadable(connection, service_)) {
+                connections_.push_back(std::move(connection));
+            } else {
+                close(connection);
+            }
+        }
+    }
+
+    void closeAll() {
+        for (auto& connection : connections_) {
+            close(connection);
+        }
+        closeMarked();
+        closer_.close(done_);
+    }
+
+private:
+    void close(HostConnection& connection) {
+        shares_.release(connection.socket.fd());
+        done_.push_back(std::move(connection.socket));
+    }
+    void closeMarked() {
+        std::erase_if(connections_, [](const HostConnection& connection) { return !connection.socket.valid(); });
+    }
+
+    const SocketHostLimits& limits_;
+    DriverService& service_;
+    PeerShares& shares_;
+    DeferredCloser& closer_;
+    std::vector<HostConnection> connections_;  // oldest first
+    std::vector<UnixSocket> batch_;
+    Clock::time_point acceptedAt_;
+    std::vector<pollfd> gone_;
+    std::vector<UnixSocket> done_;
+    std::vector<std::pair<pid_t, UnixSocket>> overShare_;
+};
+
+}  // namespace
+
+void SocketServiceHost::serve() {
+    const uid_t self = ::geteuid();
+    Server server(limits_, *service_, shares_, closer_);
+    std::vector<pollfd> watched;
+    for (;;) {
+        const auto now = Clock::now();
+        const int timeoutMs = server.expire(now);
+        watched.assign({{stopRead_.fd(), POLLIN, 0}, {listener_.fd(), POLLIN, 0}});
+        server.watch(watched);
+        server.handOver(now);
+        if (::poll(watched.data(), watched.size(), timeoutMs) < 0 && errno != EINTR) {
+            break;
+        }
+        if (watched[0].revents != 0) {
+            break;
+        }
+        // Newcomers are taken from the queue first, but the requests already
+        // here are answered before they are let in, and connections their
+        // clients closed free their slots first. Meanwhile a client that
+        // connects, sends and hangs up as fast as it can has hung up the
+        // newcomers it made.
+        if (watched[1].revents != 0) {
+            server.acceptWaiting(listener_.fd());
+        }
+        server.serveReadable(std::span(watched).subspan(2));
+        if (watched[1].revents != 0) {
+            server.letIn(self);
+        }
+    }
+    server.closeAll();
 }
 
 }  // namespace iokit

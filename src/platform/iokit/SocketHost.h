@@ -1,31 +1,56 @@
 #pragma once
 // The serving side of a registry socket: offers one driver service to other
 // processes of the same user. One thread serves every connection and never
-// waits on any one of them: an answer that cannot be written at once, a
-// malformed frame, a peer of another user, or a connection that completes no
-// frame in time is closed, and the others go on.
+// waits on any one of them, and no client can shut the others out:
+// - a connection lives at most as long as one request may take (a client
+//   makes one connection per request, under one deadline);
+// - one process holds at most a few connections at once; what it opens
+//   beyond its share is never read or served, and is closed when a
+//   connection's time would be up (closing it at once would invite it
+//   straight back), or at once when too many wait already;
+// - when every slot is taken, the oldest connection makes room for the newest;
+// - every round takes a batch of what waits in the listener's queue, but
+//   answers the requests already in first; a client that connects and hangs
+//   up as fast as it can costs one accept per connection, and the closing is
+//   done on a thread of its own;
+// - an answer that cannot be written at once, a request sent before the last
+//   answer was read, a malformed frame or a peer of another user closes that
+//   connection, and the others go on.
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "platform/iokit/DeferredCloser.h"
 #include "platform/iokit/DriverService.h"
+#include "platform/iokit/PeerShares.h"
+#include "platform/iokit/SocketServices.h"
 #include "platform/iokit/UnixSocket.h"
 
 namespace iokit {
 
+// What the host lets its clients hold; tests change them.
+struct SocketHostLimits {
+    // Connections served at once, by every client together.
+    std::size_t slots = 64;
+    // What one peer process may hold at once: a client has one request in
+    // flight, and a connection it has just closed may not be reaped yet.
+    std::size_t slotsPerPeer = 4;
+    // The longest a connection lives, counted from when it was accepted: the
+    // time a client gives one request.
+    std::chrono::milliseconds lifetime = kDefaultSocketCallTimeout;
+};
+
 class SocketServiceHost final {
 public:
-    static constexpr std::size_t kMaxConnections = 64;
-    // How long a connection may go without completing a request frame: since
-    // it was accepted, or since its last frame.
-    static constexpr std::chrono::milliseconds kFrameTimeout{1000};
+    static constexpr std::size_t kMaxConnections = SocketHostLimits{}.slots;
+    static constexpr std::size_t kMaxConnectionsPerPeer = SocketHostLimits{}.slotsPerPeer;
 
     // Creates the socket at `socket` (replacing a stale one of ours, never one
     // that another host still serves) and starts serving. `valid()` says
     // whether that worked.
     SocketServiceHost(std::filesystem::path socket, std::shared_ptr<DriverService> service,
-                      std::chrono::milliseconds frameTimeout = kFrameTimeout);
+                      SocketHostLimits limits = {});
     // Stops serving, closes every connection and removes the socket.
     ~SocketServiceHost();
     SocketServiceHost(const SocketServiceHost&) = delete;
@@ -39,11 +64,13 @@ private:
 
     std::filesystem::path socket_;
     std::shared_ptr<DriverService> service_;
-    std::chrono::milliseconds frameTimeout_;
+    SocketHostLimits limits_;
+    PeerShares shares_;
+    DeferredCloser closer_;
     UnixSocket listener_;
-    UnixSocket wakeRead_;
-    UnixSocket wakeWrite_;
-    std::thread thread_;
+    UnixSocket stopRead_;
+    UnixSocket stopWrite_;
+    std::thread server_;
 };
 
 }  // namespace iokit

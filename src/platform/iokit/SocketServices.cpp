@@ -128,8 +128,10 @@ kern_return_t SocketService::open(std::uint32_t /*connectionType*/, std::unique_
     Deadline start = connectedAt_;
     UnixSocket socket = std::move(connected_);
     if (!socket.valid()) {
+        // A host whose queue is full is busy, not gone: the connect waits for
+        // room within the request's own deadline.
         start = std::chrono::steady_clock::now();
-        socket = connectUnix(socket_);
+        socket = connectUnix(socket_, deadlineFrom(start));
     }
     if (!socket.valid()) {
         return kIOReturnNoDevice;

@@ -4,7 +4,8 @@
 // request and one framed answer. A connection serves one request of the
 // access object (its structure call and the one-way call after it), and one
 // deadline covers all of it, the connection included: a peer that dies or
-// stalls makes the request fail within the call timeout; it never hangs.
+// stalls makes the request fail within the call timeout; it never hangs, and a
+// host too busy to take the connection at once is tried until that deadline.
 #include <chrono>
 #include <filesystem>
 #include <memory>

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -33,12 +35,12 @@ struct Endpoint {
 // blocking connect would then wait for it for ever. This way a connect
 // completes at once or fails at once (EAGAIN); every read and write after it
 // waits on its own deadline anyway.
-std::optional<Endpoint> endpointOf(const std::filesystem::path& path) {
+std::optional<Endpoint> endpointOf(const std::filesystem::path& path, int flags = SOCK_NONBLOCK) {
     auto address = addressOf(path);
     if (!address) {
         return std::nullopt;
     }
-    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0));
     if (!socket.valid()) {
         return std::nullopt;
     }
@@ -109,6 +111,40 @@ UnixSocket connectUnix(const std::filesystem::path& path, bool* busy) {
     return std::move(endpoint->socket);
 }
 
+UnixSocket connectUnix(const std::filesystem::path& path, Deadline deadline) {
+    // Blocking for the connect alone: a connect that finds the queue full then
+    // waits in the kernel, which wakes it each time the listener takes one, and
+    // the send timeout ends the wait at the deadline.
+    auto endpoint = endpointOf(path, 0);
+    if (!endpoint) {
+        return {};
+    }
+    const int fd = endpoint->socket.fd();
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return {};
+        }
+        const timeval wait{static_cast<time_t>(left.count() / 1000000),
+                           static_cast<suseconds_t>(left.count() % 1000000)};
+        if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) != 0) {
+            return {};
+        }
+        if (::connect(fd, endpoint->asSockaddr(), sizeof(endpoint->address)) == 0) {
+            break;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return {};
+        }
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return {};
+    }
+    return std::move(endpoint->socket);
+}
+
 bool someoneListens(const std::filesystem::path& path) {
     bool busy = false;
     return connectUnix(path, &busy).valid() || busy;
@@ -117,24 +153,20 @@ bool someoneListens(const std::filesystem::path& path) {
 UnixSocket listenUnix(const std::filesystem::path& path) {
     auto endpoint = endpointOf(path);
     if (!endpoint || ::bind(endpoint->socket.fd(), endpoint->asSockaddr(), sizeof(endpoint->address)) != 0 ||
-        ::listen(endpoint->socket.fd(), 64) != 0) {
+        ::listen(endpoint->socket.fd(), kListenBacklog) != 0) {
         return {};
     }
     return std::move(endpoint->socket);
 }
 
-namespace {
-
-std::optional<ucred> peerCredentials(int fd) {
+std::optional<PeerCredentials> peerCredentials(int fd) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials) {
         return std::nullopt;
     }
-    return credentials;
+    return PeerCredentials{credentials.pid, credentials.uid};
 }
-
-}  // namespace
 
 std::optional<uid_t> peerUid(int fd) {
     const auto credentials = peerCredentials(fd);

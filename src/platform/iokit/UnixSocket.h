@@ -10,6 +10,8 @@
 
 namespace iokit {
 
+using Deadline = std::chrono::steady_clock::time_point;
+
 class UnixSocket final {
 public:
     UnixSocket() = default;
@@ -29,20 +31,33 @@ private:
     int fd_ = -1;
 };
 
-using Deadline = std::chrono::steady_clock::time_point;
-
 enum class IoResult { Ok, Closed, TimedOut, Failed };
+
+// How many connections a listener lets wait to be accepted: enough that a
+// client connecting as fast as it can does not fill it before the host takes
+// them (a connect that finds it full has to wait for room).
+inline constexpr int kListenBacklog = 64;
 
 // Connects to the socket at `path` without waiting: an invalid socket when that
 // fails, also when the listener's queue is full (then `*busy` is set, when
 // given: someone listens there). The socket is non-blocking.
 UnixSocket connectUnix(const std::filesystem::path& path, bool* busy = nullptr);
+// Connects as above, but a listener whose queue is full is tried again, each
+// time it takes a connection, until `deadline`; a busy host is not a missing
+// one. Invalid when the deadline passes first or nobody listens.
+UnixSocket connectUnix(const std::filesystem::path& path, Deadline deadline);
 // Whether a live process listens at `path` (a socket left by one that died
 // does not count).
 bool someoneListens(const std::filesystem::path& path);
 // Binds and listens at `path` (which must not exist yet); invalid on failure.
 UnixSocket listenUnix(const std::filesystem::path& path);
 
+struct PeerCredentials {
+    pid_t pid = 0;
+    uid_t uid = 0;
+};
+// The process at the other end, as it was when the connection was made.
+std::optional<PeerCredentials> peerCredentials(int fd);
 std::optional<uid_t> peerUid(int fd);
 // The process at the other end: for a connecting side, the one that listens.
 std::optional<pid_t> peerPid(int fd);

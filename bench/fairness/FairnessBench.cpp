@@ -1,0 +1,220 @@
+// What hostile clients of the card's socket cost a normal one. The optimised
+// daemon of this build serves the demo environment from a private registry
+// folder; a normal client (the access object, as the pane uses it) sends
+// status queries, first alone and then beside hostile clients, in turns, so a
+// machine that grows busier weighs on both alike. A query that fails is
+// followed by the pane's own check for the card, and a failed check is what
+// would make the pane say "No wireless card".
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "HostileClients.h"
+#include "adapter/Oids.h"
+#include "adapter/QW7100Access.h"
+#include "platform/iokit/RegistryFolder.h"
+#include "platform/iokit/SocketServices.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using fairness::Hostility;
+using namespace std::chrono_literals;
+
+constexpr int kQueriesPerTurn = 3000;
+constexpr std::chrono::seconds kHostileLifetime{60};
+
+// The daemon in a private registry folder; stopped and the folder removed when dropped.
+class DaemonProcess final {
+public:
+    DaemonProcess() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qw-fairness-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp");
+        }
+        folder_ = pattern;
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        const std::vector<std::string> args{QW_EMULATORD_PATH, "--registry", folder_.string(), "--root",
+                                            (folder_ / "root").string(), "demo"};
+        std::vector<char*> argv;
+        for (const auto& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        const bool ready = failed == 0 && readReady(out[0]);
+        ::close(out[0]);
+        if (!ready) {
+            throw std::runtime_error("the daemon did not start");
+        }
+        // The pane runs against a folder that changed long ago; a folder changed
+        // a moment ago is listed afresh by every search.
+        timespec times[2]{};
+        ::clock_gettime(CLOCK_REALTIME, &times[1]);
+        times[1].tv_sec -= 60;
+        times[0] = times[1];
+        ::utimensat(AT_FDCWD, folder_.c_str(), times, 0);
+    }
+    ~DaemonProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    DaemonProcess(const DaemonProcess&) = delete;
+    DaemonProcess& operator=(const DaemonProcess&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path cardSocket() const { return iokit::serviceSocketPath(folder_, "CardBusWirelessDriver", "card"); }
+
+private:
+    static bool readReady(int fd) {
+        std::string text;
+        while (text.find("ready ") == std::string::npos) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, 20000) <= 0) {
+                return false;
+            }
+            std::array<char, 512> buffer{};
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got <= 0) {
+                return false;
+            }
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+
+    std::filesystem::path folder_;
+    pid_t pid_ = -1;
+};
+
+struct Turn {
+    double seconds = 0;
+    int failed = 0;
+    int noCard = 0;
+};
+
+// The queries of one turn, as the pane's device watch makes them.
+Turn queryTurn() {
+    QW7100Access access;
+    Turn turn;
+    std::array<std::byte, 4> buffer{};
+    const auto started = Clock::now();
+    for (int i = 0; i < kQueriesPerTurn; ++i) {
+        ULONG written = 0;
+        if (access.OidQueryInformation(OID_GEN_MEDIA_CONNECT_STATUS, buffer, &written) == YES) {
+            continue;
+        }
+        ++turn.failed;
+        const bool found = access.SearchDevice() == YES && access.OpenConnectToDevice() == YES;
+        access.CloseConnectToDevice();
+        turn.noCard += found ? 0 : 1;
+    }
+    turn.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    return turn;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each iteration is a turn alone and a turn beside the hostile clients; the
+// iteration's time is the latter. `kept_percent` is the median over the
+// iterations of the normal client's throughput beside them against alone.
+void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
+    DaemonProcess daemon;
+    iokit::setRegistryFolder(daemon.folder());
+    auto source = iokit::installSocketServiceSource();
+    std::vector<double> kept;
+    double aloneSeconds = 0;
+    double besideSeconds = 0;
+    int failedAlone = 0;
+    int failedBeside = 0;
+    int noCard = 0;
+    for (auto _ : state) {
+        try {
+            const Turn alone = queryTurn();
+            Turn beside;
+            {
+                std::vector<std::unique_ptr<fairness::HostileClient>> running;
+                for (const auto hostility : hostiles) {
+                    running.push_back(
+                        std::make_unique<fairness::HostileClient>(hostility, daemon.cardSocket(), kHostileLifetime));
+                }
+                beside = queryTurn();
+            }
+            state.SetIterationTime(beside.seconds);
+            kept.push_back(alone.seconds / beside.seconds);
+            aloneSeconds += alone.seconds;
+            besideSeconds += beside.seconds;
+            failedAlone += alone.failed;
+            failedBeside += beside.failed;
+            noCard += alone.noCard + beside.noCard;
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    iokit::removeServiceSource(source);
+    iokit::setRegistryFolder({});
+    if (!kept.empty()) {
+        const double turns = static_cast<double>(kept.size()) * kQueriesPerTurn;
+        state.counters["alone_per_s"] = turns / aloneSeconds;
+        state.counters["beside_per_s"] = turns / besideSeconds;
+        state.counters["kept_percent"] = median(kept) * 100;
+        state.counters["failed_alone"] = failedAlone;
+        state.counters["failed_beside"] = failedBeside;
+        state.counters["no_card"] = noCard;
+    }
+}
+
+constexpr int kTurns = 15;
+
+}  // namespace
+
+// The goal: all five hostile clients at once.
+BENCHMARK_CAPTURE(NormalClient, five_hostile_clients,
+                  std::vector<Hostility>{Hostility::NeverReads, Hostility::NeverReads, Hostility::HoldsIdle,
+                                         Hostility::Trickles, Hostility::FloodsGarbage})
+    ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+// Each kind alone, to see where a loss comes from.
+BENCHMARK_CAPTURE(NormalClient, never_reads, std::vector<Hostility>{Hostility::NeverReads})
+    ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NormalClient, holds_idle, std::vector<Hostility>{Hostility::HoldsIdle})
+    ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NormalClient, trickles, std::vector<Hostility>{Hostility::Trickles})
+    ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NormalClient, floods_garbage, std::vector<Hostility>{Hostility::FloodsGarbage})
+    ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
