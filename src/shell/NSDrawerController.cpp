@@ -45,6 +45,9 @@ void NSDrawerController::awakeFromNib() {
     NSdrawer->installEventFilter(this);
     if (window_ != nullptr) {
         window_->installEventFilter(this);
+        // The window may be on screen already, with no resize to come before
+        // the drawer first opens.
+        rememberClosedSize();
     }
 }
 
@@ -58,8 +61,16 @@ bool NSDrawerController::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::HideToParent) {
             giveRoomBack();
         }
-    } else if (watched == window_ && event->type() == QEvent::Resize && NSdrawer != nullptr && NSdrawer->isHidden()) {
-        rememberClosedSize();
+    } else if (watched == window_ && event->type() == QEvent::Resize && NSdrawer != nullptr) {
+        if (NSdrawer->isHidden()) {
+            rememberClosedSize();
+        } else if (pendingPageWidth_ > 0) {
+            const int pageWidth = pendingPageWidth_;
+            pendingPageWidth_ = 0;
+            rearranging_ = true;
+            keepPageWidth(pageWidth);
+            rearranging_ = false;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -67,6 +78,10 @@ bool NSDrawerController::eventFilter(QObject* watched, QEvent* event) {
 void NSDrawerController::rememberClosedSize() {
     closedFrame_ = window_->frameGeometry();
     closedWidth_ = window_->width();
+    if (window_->centralWidget() != nullptr && window_->layout() != nullptr) {
+        window_->layout()->activate();  // the page as it is laid out without the drawer
+        closedPageWidth_ = window_->centralWidget()->width();
+    }
 }
 
 void NSDrawerController::makeRoom() {
@@ -76,9 +91,9 @@ void NSDrawerController::makeRoom() {
     if (closedWidth_ <= 0) {
         rememberClosedSize();
     }
-    // The layout has not been redone for the drawer yet: the page still has its width.
-    QWidget& page = *window_->centralWidget();
-    const int pageWidth = page.width();
+    // The page's width while the drawer was closed: by now a window system may
+    // already have laid the page out beside the drawer.
+    const int pageWidth = closedPageWidth_ > 0 ? closedPageWidth_ : window_->centralWidget()->width();
     const int needed = NSdrawer->sizeHint().width() + window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
     const QScreen* screen = window_->screen();
     const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
@@ -89,15 +104,16 @@ void NSDrawerController::makeRoom() {
             movedFrom_ = closedFrame_;
             window_->move(window_->pos() - QPoint(closedFrame_.right() + needed - room.right(), 0));
         }
-        window_->resize(closedWidth_ + needed, window_->height());
-        window_->layout()->activate();
-        // The drawer may take a little more or less than its hint: the page keeps its width exactly.
-        const int short_ = pageWidth - page.width();
-        if (short_ != 0) {
-            window_->resize(window_->width() + short_, window_->height());
-            window_->layout()->activate();
+        const int grown = closedWidth_ + needed;
+        window_->resize(grown, window_->height());
+        grownBy_ = needed;
+        if (window_->width() == grown) {
+            keepPageWidth(pageWidth);
+        } else {
+            // A window manager grants the new size later: the page's width is
+            // kept once the window has it.
+            pendingPageWidth_ = pageWidth;
         }
-        grownBy_ = window_->width() - closedWidth_;
         rearranging_ = false;
         return;
     }
@@ -114,8 +130,24 @@ void NSDrawerController::makeRoom() {
     rearranging_ = false;
 }
 
+// The drawer may take a little more or less than its hint: the page keeps its
+// width exactly, and the window grows or shrinks by the difference.
+void NSDrawerController::keepPageWidth(int pageWidth) {
+    if (window_->centralWidget() == nullptr) {
+        return;
+    }
+    window_->layout()->activate();
+    const int missing = pageWidth - window_->centralWidget()->width();
+    if (missing != 0) {
+        window_->resize(window_->width() + missing, window_->height());
+        window_->layout()->activate();
+        grownBy_ += missing;
+    }
+}
+
 void NSDrawerController::giveRoomBack() {
     rearranging_ = true;
+    pendingPageWidth_ = 0;
     if (NSdrawer->isFloating()) {
         // Docked again while hidden: the next opening decides afresh.
         NSdrawer->setFloating(false);

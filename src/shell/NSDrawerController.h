@@ -42,6 +42,7 @@ protected:
 private:
     void makeRoom();
     void giveRoomBack();
+    void keepPageWidth(int pageWidth);
     void rememberClosedSize();
 
     QPointer<QDockWidget> NSdrawer;
@@ -51,6 +52,8 @@ private:
     QRect closedFrame_;        // the window while the drawer is closed
     int closedWidth_ = 0;
     int grownBy_ = 0;      // how much wider the window was made for the open drawer
-    bool rearranging_ = false;  // floating or docking the drawer, which hides and shows it
+    bool rearranging_ = false;
+    int pendingPageWidth_ = 0;
+    int closedPageWidth_ = 0;  // the page's width while the drawer is closed  // the page's width to keep once a pending resize arrives  // floating or docking the drawer, which hides and shows it
     QRect movedFrom_;      // where the window was before it moved to make room; null when it did not
 };
