@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "HostileClients.h"
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/iokit/RegistryFolder.h"
 #include "platform/iokit/SocketServices.h"

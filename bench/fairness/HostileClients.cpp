@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "adapter/Oids.h"
+#include "records/Oids.h"
 #include "platform/iokit/SocketFrames.h"
 #include "platform/iokit/UnixSocket.h"
 
