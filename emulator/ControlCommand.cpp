@@ -32,21 +32,21 @@ std::optional<ULONG> number(const std::string& word) {
     }
 }
 
-using Verb = ControlCommand::Verb;
+using ControlVerb = ControlCommand::Verb;
 
-constexpr std::array<std::pair<const char*, Verb>, 12> kVerbs{{
-    {"status", Verb::Status},
-    {"pull", Verb::Pull},
-    {"plug", Verb::Plug},
-    {"radio", Verb::Radio},
-    {"eeprom-error", Verb::EepromError},
-    {"5ghz", Verb::FiveGHz},
-    {"load", Verb::Load},
-    {"journal", Verb::Journal},
-    {"clear-journal", Verb::ClearJournal},
-    {"fail", Verb::Fail},
-    {"short", Verb::Short},
-    {"clear-faults", Verb::ClearFaults},
+constexpr std::array<std::pair<const char*, ControlVerb>, 12> kVerbs{{
+    {"status", ControlVerb::Status},
+    {"pull", ControlVerb::Pull},
+    {"plug", ControlVerb::Plug},
+    {"radio", ControlVerb::Radio},
+    {"eeprom-error", ControlVerb::EepromError},
+    {"5ghz", ControlVerb::FiveGHz},
+    {"load", ControlVerb::Load},
+    {"journal", ControlVerb::Journal},
+    {"clear-journal", ControlVerb::ClearJournal},
+    {"fail", ControlVerb::Fail},
+    {"short", ControlVerb::Short},
+    {"clear-faults", ControlVerb::ClearFaults},
 }};
 
 }  // namespace
@@ -66,9 +66,9 @@ std::variant<ControlCommand, std::string> parseControlLine(const std::string& li
     }
     command.verb = known->second;
     switch (command.verb) {
-    case Verb::Radio:
-    case Verb::EepromError:
-    case Verb::FiveGHz: {
+    case ControlVerb::Radio:
+    case ControlVerb::EepromError:
+    case ControlVerb::FiveGHz: {
         auto on = onOff(first);
         if (!on) {
             return "error: " + command.word + " takes on or off\n";
@@ -76,14 +76,14 @@ std::variant<ControlCommand, std::string> parseControlLine(const std::string& li
         command.on = *on;
         break;
     }
-    case Verb::Load:
+    case ControlVerb::Load:
         command.argument = first;
         break;
-    case Verb::Fail:
-    case Verb::Short: {
+    case ControlVerb::Fail:
+    case ControlVerb::Short: {
         auto oid = number(first);
         auto bytes = number(second);
-        if (!oid || (command.verb == Verb::Short && !bytes)) {
+        if (!oid || (command.verb == ControlVerb::Short && !bytes)) {
             return std::string("error: usage: fail OID | short OID BYTES\n");
         }
         command.oid = *oid;

@@ -3,6 +3,7 @@
 
 #include "records/ByteCursor.h"
 #include "records/Oids.h"
+#include "adapter/AccessLogName.h"
 #include "adapter/QW7100Access.h"
 #include "records/RecordIo.h"
 #include "platform/log/Log.h"
@@ -17,7 +18,6 @@
 #include <vector>
 
 namespace {
-constexpr std::string_view kLogName = "QW7100Access";
 constexpr std::chrono::milliseconds kScanWait{3000};
 
 // The bytes an answer really holds: none when the request failed, else the count
@@ -101,7 +101,7 @@ BssidListJoiner::Written BssidListJoiner::writeList(std::span<std::byte> list,
 }
 
 void QW7100Access::RescanBssidList() {
-    qwlog::entry(kLogName, "RescanBssidList");
+    qwlog::entry(kAccessLogName, "RescanBssidList");
     std::array<std::byte, 4> request{};
     ULONG count = 0;
     OidQueryInformation(OID_802_11_BSSID_LIST_SCAN_AS_SET, request, &count);
@@ -109,7 +109,7 @@ void QW7100Access::RescanBssidList() {
 }
 
 void QW7100Access::QueryBssidList() {
-    qwlog::entry(kLogName, "QueryBssidList");
+    qwlog::entry(kAccessLogName, "QueryBssidList");
     BssidListJoiner joiner;
     std::vector<std::byte> chunk(BSSID_LIST_CHUNK_BYTES);
 
@@ -147,7 +147,7 @@ void QW7100Access::QueryBssidList() {
 }
 
 unsigned QW7100Access::ConvertRssiToSignalQuality(LONG RSSI) {
-    qwlog::entry(kLogName, "ConvertRssiToSignalQuality");
+    qwlog::entry(kAccessLogName, "ConvertRssiToSignalQuality");
     return SignalQualityOfRssi(RSSI);
 }
 

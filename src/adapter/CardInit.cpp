@@ -1,6 +1,7 @@
 // Bringing the card up when the pane finds it: refuse a card with a bad EEPROM,
 // learn the 5 GHz capability and the radio state, and fetch a fresh scan list.
 #include "records/Oids.h"
+#include "adapter/AccessLogName.h"
 #include "adapter/QW7100Access.h"
 #include "records/RecordIo.h"
 #include "platform/log/Log.h"
@@ -10,13 +11,12 @@
 #include <array>
 
 namespace {
-constexpr std::string_view kLogName = "QW7100Access";
 constexpr ULONG kEepromErrorBit = 0x00000001;
 constexpr std::size_t kMaxListedTypes = (NETWORK_TYPE_LIST_QUERY_BYTES - 4) / 4;
 } // namespace
 
 BOOL QW7100Access::InitCard() {
-    qwlog::entry(kLogName, "InitCard");
+    qwlog::entry(kAccessLogName, "InitCard");
 
     QW_802_11_STA_CONFIG config{};
     ULONG count = 0;
@@ -45,7 +45,7 @@ BOOL QW7100Access::InitCard() {
 }
 
 void QW7100Access::CheckPhyMode() {
-    qwlog::entry(kLogName, "CheckPhyMode");
+    qwlog::entry(kAccessLogName, "CheckPhyMode");
     std::array<std::byte, NETWORK_TYPE_LIST_QUERY_BYTES> buffer{};
     ULONG count = 0;
     if (OidQueryInformation(OID_802_11_NETWORK_TYPES_SUPPORTED, buffer, &count) == NO) {

@@ -1,3 +1,4 @@
+#include "adapter/AccessLogName.h"
 #include "adapter/QW7100Access.h"
 
 #include "records/Oids.h"
@@ -6,14 +7,13 @@
 using namespace iokit;
 
 namespace {
-constexpr std::string_view kLogName = "QW7100Access";
 constexpr std::uint32_t kDriverScalarMethod = 1;
 }  // namespace
 
-QW7100Access::QW7100Access() { qwlog::entry(kLogName, "init"); }
+QW7100Access::QW7100Access() { qwlog::entry(kAccessLogName, "init"); }
 
 QW7100Access::~QW7100Access() {
-    qwlog::entry(kLogName, "dealloc");
+    qwlog::entry(kAccessLogName, "dealloc");
     CloseConnectToDevice();
 }
 
@@ -22,7 +22,7 @@ QW7100Access::Handles QW7100Access::handles() const {
 }
 
 BOOL QW7100Access::SearchDevice() {
-    qwlog::entry(kLogName, "SearchDevice");
+    qwlog::entry(kAccessLogName, "SearchDevice");
     masterPort = 0;
     devicesMatch = 0;
     iter = 0;
@@ -31,13 +31,13 @@ BOOL QW7100Access::SearchDevice() {
 
     if (IOMasterPort(MACH_PORT_NULL, &masterPort) != KERN_SUCCESS) {
         masterPort = 0;
-        qwlog::debug(qwlog::Kind::Failure, {kLogName, "SearchDevice", "Couldn't create a master IOKit Port."});
+        qwlog::debug(qwlog::Kind::Failure, {kAccessLogName, "SearchDevice", "Couldn't create a master IOKit Port."});
         return NO;
     }
 
     devicesMatch = IOServiceMatching(kDriverClassName);
     if (devicesMatch == 0) {
-        QW_DEBUG_LINE(qwlog::Kind::Info, kLogName, "SearchDevice",
+        QW_DEBUG_LINE(qwlog::Kind::Info, kAccessLogName, "SearchDevice",
                       qwlog::format("Can't create a '%s' matching dictionary.", kDriverClassName));
         return NO;
     }
@@ -50,7 +50,7 @@ BOOL QW7100Access::SearchDevice() {
             mach_port_deallocate(mach_task_self(), masterPort);
             masterPort = 0;
         }
-        qwlog::debug(qwlog::Kind::Failure, {kLogName, "SearchDevice", "Can't create a Service iterator."});
+        qwlog::debug(qwlog::Kind::Failure, {kAccessLogName, "SearchDevice", "Can't create a Service iterator."});
         return NO;
     }
 
@@ -59,34 +59,34 @@ BOOL QW7100Access::SearchDevice() {
         ++iterations;
         if (currentDevice != 0) {
             qwlog::debug(qwlog::Kind::Failure,
-                         {kLogName, "SearchDevice", "But we already have a device I'm confused."});
+                         {kAccessLogName, "SearchDevice", "But we already have a device I'm confused."});
             IOObjectRelease(currentDevice);
         }
         currentDevice = device;
     }
-    QW_DEBUG_LINE(qwlog::Kind::Info, kLogName, "SearchDevice", qwlog::format("Iterations: %d", iterations));
+    QW_DEBUG_LINE(qwlog::Kind::Info, kAccessLogName, "SearchDevice", qwlog::format("Iterations: %d", iterations));
 
     if (currentDevice != 0) {
         dataService = currentDevice;
         return YES;
     }
     qwlog::debug(qwlog::Kind::Failure,
-                 {kLogName, "SearchDevice", "Couldn't find a WirelessDriver service in registry - is the card loaded?"});
+                 {kAccessLogName, "SearchDevice", "Couldn't find a WirelessDriver service in registry - is the card loaded?"});
     return NO;
 }
 
 BOOL QW7100Access::OpenConnectToDevice() {
-    qwlog::entry(kLogName, "OpenConnectToDevice");
+    qwlog::entry(kAccessLogName, "OpenConnectToDevice");
     if (IOServiceOpen(dataService, mach_task_self(), 0, &dataPort) != KERN_SUCCESS) {
         dataPort = 0;
-        qwlog::debug(qwlog::Kind::Failure, {kLogName, "SearchDevice", "Couldn't create a user client, why not?"});
+        qwlog::debug(qwlog::Kind::Failure, {kAccessLogName, "SearchDevice", "Couldn't create a user client, why not?"});
         return NO;
     }
     return YES;
 }
 
 void QW7100Access::CloseConnectToDevice() {
-    qwlog::entry(kLogName, "CloseConnectToDevice");
+    qwlog::entry(kAccessLogName, "CloseConnectToDevice");
     if (iter != 0) {
         IOObjectRelease(iter);
         iter = 0;
@@ -141,8 +141,8 @@ BOOL QW7100Access::Request(ULONG selector, std::span<std::byte> buffer, ULONG* p
 }
 
 BOOL QW7100Access::OidQueryInformation(ULONG OidQueryCode, std::span<std::byte> buffer, ULONG* pBytesReturn) {
-    qwlog::entry(kLogName, "OidQueryInformation");
-    QW_DEBUG_LINE(qwlog::Kind::Info, kLogName, qwlog::format("Oid = %d", static_cast<int>(OidQueryCode)));
+    qwlog::entry(kAccessLogName, "OidQueryInformation");
+    QW_DEBUG_LINE(qwlog::Kind::Info, kAccessLogName, qwlog::format("Oid = %d", static_cast<int>(OidQueryCode)));
     if (pBytesReturn == nullptr) {
         return NO;
     }
@@ -151,7 +151,7 @@ BOOL QW7100Access::OidQueryInformation(ULONG OidQueryCode, std::span<std::byte> 
 
 BOOL QW7100Access::OidSetInformation(ULONG OidSetCode, std::span<std::byte> buffer, ULONG* pBytesReturn,
                                      int /*nRetry*/) {
-    qwlog::entry(kLogName, "OidSetInformation");
+    qwlog::entry(kAccessLogName, "OidSetInformation");
     if (pBytesReturn == nullptr) {
         return NO;
     }

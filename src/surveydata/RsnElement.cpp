@@ -4,14 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "surveydata/ElementLayout.h"
 #include "surveydata/WpaElement.h"
 
 namespace {
 
-constexpr ULONG kShortestEntryWithElements = 104;
-constexpr std::size_t kFixedElementBytes = sizeof(NDIS_802_11_FIXED_IEs);
+using element_layout::kFixedElementBytes;
+using element_layout::kShortestEntryWithElements;
+using element_layout::kVendorElement;
+
 constexpr std::uint8_t kRsnElement = 48;
-constexpr std::uint8_t kVendorElement = 221;
 constexpr std::array<std::uint8_t, 4> kWpaVendorType = {0x00, 0x50, 0xF2, 0x01};
 constexpr std::array<std::uint8_t, 3> kRsnOui = {0x00, 0x0F, 0xAC};
 

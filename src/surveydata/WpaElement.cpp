@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "surveydata/ElementLayout.h"
+
 namespace {
 
-constexpr ULONG kShortestEntryWithElements = 104;
-constexpr std::size_t kFixedElementBytes = sizeof(NDIS_802_11_FIXED_IEs);
-constexpr std::uint8_t kVendorElement = 221;
+using element_layout::kFixedElementBytes;
+using element_layout::kShortestEntryWithElements;
+using element_layout::kVendorElement;
+
 constexpr std::uint8_t kShortestCandidate = 16;
 constexpr std::array<std::uint8_t, 3> kOui = {0x00, 0x50, 0xF2};
 constexpr std::uint8_t kWpaOuiType = 0x01;
