@@ -1,6 +1,7 @@
 #include "emulator/BeaconEntry.h"
 
 #include <algorithm>
+#include <span>
 
 #include "records/RecordIo.h"
 
@@ -26,13 +27,17 @@ constexpr std::array<UCHAR, 3> kRsnOui{0x00, 0x0F, 0xAC};
 
 class ElementWriter final {
 public:
+    // Room for the elements of any network at once: a card builds these at
+    // every scan, and growing byte by byte showed in every request's cost.
+    ElementWriter() { bytes_.reserve(256); }
+
     void add(UCHAR id, const std::vector<UCHAR>& data) {
         lastOffset_ = bytes_.size();
+        const std::size_t length = std::min<std::size_t>(data.size(), 255);
         bytes_.push_back(std::byte{id});
-        bytes_.push_back(std::byte{static_cast<UCHAR>(std::min<std::size_t>(data.size(), 255))});
-        for (std::size_t i = 0; i < data.size() && i < 255; ++i) {
-            bytes_.push_back(std::byte{data[i]});
-        }
+        bytes_.push_back(std::byte{static_cast<UCHAR>(length)});
+        const auto body = std::as_bytes(std::span(data).first(length));
+        bytes_.insert(bytes_.end(), body.begin(), body.end());
     }
     void addRaw(std::span<const std::byte> raw) { bytes_.insert(bytes_.end(), raw.begin(), raw.end()); }
     const std::vector<std::byte>& bytes() const { return bytes_; }

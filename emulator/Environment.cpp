@@ -22,6 +22,34 @@ using nlohmann::json;
     throw EnvironmentError(where + ": " + what);
 }
 
+// Where a text stops being JSON, found without an exception: a refused file
+// is the common case where anything may be loaded (and a fuzzer tries little
+// else), and throwing costs far more than reading.
+class JsonError final : public nlohmann::json_sax<json> {
+public:
+    std::size_t byte = 0;
+    bool numberOutOfRange = false;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+        byte = position;
+        // A number too large for any type (1e999) is refused while parsing, not as a parse error.
+        numberOutOfRange = error.id == 406;
+        return false;
+    }
+};
+
 std::optional<UCHAR> hexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return static_cast<UCHAR>(c - '0');
@@ -357,14 +385,12 @@ std::vector<UCHAR> defaultRates(bool fiveGHz) {
 Environment parseEnvironment(const std::string& text, const std::string& name) {
     Environment environment;
     environment.name = name;
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& error) {
-        fail(name, "is not valid JSON (near byte " + std::to_string(error.byte) + ")");
-    } catch (const json::exception&) {
-        // A number too large for any type (1e999) is refused while parsing, not as a parse error.
-        fail(name, "is not valid JSON (a number is out of range)");
+    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded()) {
+        JsonError error;
+        json::sax_parse(text, &error);
+        fail(name, error.numberOutOfRange ? std::string("is not valid JSON (a number is out of range)")
+                                          : "is not valid JSON (near byte " + std::to_string(error.byte) + ")");
     }
     try {
         readNetworksAndCard(root, name, environment);

@@ -27,6 +27,8 @@ constexpr std::array<ULONG, 28> kOids{
     OID_802_11_BSSID_LIST, OID_PRIV_BSSID_LIST_NEXT, OID_PRIV_PREAMBLE, OID_PRIV_LINK_STATUS, OID_PRIV_RADIO,
     OID_PRIV_PHY_MODE, OID_PRIV_STA_CONFIG, OID_PRIV_ADD_WPA_KEY, OID_PRIV_TX_POWER, OID_PRIV_EEPROM_VERSION};
 
+// One card for the whole run, read from its file once: making a card builds
+// its scan list, which cost more than most inputs' requests.
 emu::CardCore& card() {
     static emu::CardCore core(emu::loadEnvironment(emu::environmentsDir() / "demo.json"), 1);
     return core;
@@ -38,12 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& core = card();
     core.setPresent(true);
     core.clearFaults();
-    core.clearJournal();
     ByteCursor requests(std::as_bytes(std::span(data, size)));
     while (requests.remaining() >= 6) {
         const auto pick = *requests.readU8();
         const auto control = *requests.readU8();
-        const auto capacity = *requests.readLe16();
+        // No answer is longer than a list chunk: a larger capacity only costs
+        // a larger buffer to fill.
+        const auto capacity = static_cast<std::uint16_t>(*requests.readLe16() % (2 * BSSID_LIST_CHUNK_BYTES + 1));
         const auto length = *requests.readLe16();
         const auto input = *requests.take(length < requests.remaining() ? length : requests.remaining());
         if ((control & 0x80) != 0) {
@@ -60,5 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         core.handleScalar(control & 0x01);
     }
     check(core.journalBytes() <= emu::CardCore::kJournalByteLimit);
+    // What the input added is given back before it ends: an input that leaves
+    // more allocated than it found makes libFuzzer look for leaks after it,
+    // which cost three times the input itself.
+    core.clearJournal();
+    core.clearFaults();
     return 0;
 }

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"network 1 (\"Cafe\")", "5 or 13"}},
         ExplainedError{"NetworkNotAnObject", R"({"networks":[7]})", {"lab: network 0", "must be an object"}},
         ExplainedError{"NetworksNotAList", R"({"networks":{}})", {"lab", "list of networks", "must be a list"}},
-        ExplainedError{"NotJson", R"({"networks":[)", {"lab", "not valid JSON"}},
+        ExplainedError{"NotJson", R"({"networks":[)", {"lab", "not valid JSON", "near byte 14"}},
         // Found by the environment fuzzer: this once escaped as another kind of exception.
         ExplainedError{"NumberBeyondAnyType", R"({"networks":[{"channel":1e999}]})", {"lab", "not valid JSON"}}),
     explainedName);
