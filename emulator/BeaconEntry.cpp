@@ -1,6 +1,7 @@
 #include "emulator/BeaconEntry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <span>
 
 #include "records/RecordIo.h"
@@ -134,7 +135,7 @@ BeaconEntry buildBeaconEntry(const Network& network, LONG rssiDbm) {
     }
 
     NDIS_WLAN_BSSID_EX fixed{};
-    const auto ies = elements.bytes();
+    const auto& ies = elements.bytes();
     fixed.Length = static_cast<ULONG>(NDIS_WLAN_BSSID_EX_FIXED_BYTES + ies.size());
     std::copy(network.bssid.begin(), network.bssid.end(), std::begin(fixed.MacAddress));
     if (!network.hidden) {
@@ -163,6 +164,10 @@ BeaconEntry buildBeaconEntry(const Network& network, LONG rssiDbm) {
     copyBytes(entry.bytes, NDIS_WLAN_BSSID_EX_FIXED_BYTES, ies);
     entry.lastElementOffset = NDIS_WLAN_BSSID_EX_FIXED_BYTES + elements.lastOffset();
     return entry;
+}
+
+void setBeaconRssi(BeaconEntry& entry, LONG rssiDbm) {
+    writeRecord(std::span(entry.bytes), rssiDbm, offsetof(NDIS_WLAN_BSSID_EX, Rssi));
 }
 
 }  // namespace emu
