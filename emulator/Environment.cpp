@@ -22,27 +22,21 @@ using nlohmann::json;
     throw EnvironmentError(where + ": " + what);
 }
 
-// Where a text stops being JSON, found without an exception: a refused file
-// is the common case where anything may be loaded (and a fuzzer tries little
-// else), and throwing costs far more than reading.
-class JsonError final : public nlohmann::json_sax<json> {
+// Builds the document and notes where a text stops being JSON, in one pass
+// and without an exception: a refused file is the common case where anything
+// may be loaded (and a fuzzer tries little else), and throwing, or reading
+// the text a second time to find the place, costs more than the reading.
+class DocumentReader final : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
+    explicit DocumentReader(json& root) : json_sax_dom_parser(root, /*allow_exceptions_=*/false) {}
+
+    bool failed = false;
     std::size_t byte = 0;
     bool numberOutOfRange = false;
 
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) override {
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception& error) {
+        failed = true;
         byte = position;
         // A number too large for any type (1e999) is refused while parsing, not as a parse error.
         numberOutOfRange = error.id == 406;
@@ -385,12 +379,12 @@ std::vector<UCHAR> defaultRates(bool fiveGHz) {
 Environment parseEnvironment(const std::string& text, const std::string& name) {
     Environment environment;
     environment.name = name;
-    const json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) {
-        JsonError error;
-        json::sax_parse(text, &error);
-        fail(name, error.numberOutOfRange ? std::string("is not valid JSON (a number is out of range)")
-                                          : "is not valid JSON (near byte " + std::to_string(error.byte) + ")");
+    json root;
+    DocumentReader reader(root);
+    json::sax_parse(text, &reader);
+    if (reader.failed) {
+        fail(name, reader.numberOutOfRange ? std::string("is not valid JSON (a number is out of range)")
+                                           : "is not valid JSON (near byte " + std::to_string(reader.byte) + ")");
     }
     try {
         readNetworksAndCard(root, name, environment);
