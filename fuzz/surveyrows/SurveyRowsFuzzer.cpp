@@ -6,6 +6,7 @@
 // from the start of the list would cost the square of the rows.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -26,11 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(row.BSSID == MacText(entry->fixed.MacAddress) && !row.Encryption.empty());
     }
     check(!walk.next().has_value());
-    // The lookup by row number agrees with the walk at its last row and past it.
-    if (!rows.empty()) {
-        const auto last = BssidEntryAt(list, rows.size() - 1);
-        check(last.has_value() && BuildAccessPoint(*last).SSID == rows.back().SSID);
-        check(EncryptionText(*last) == rows.back().Encryption || !rows.back().Encryption.empty());
+    // The lookup by row number agrees with the walk at its first and last
+    // rows, field by field, and finds nothing past the last.
+    for (const std::size_t row : {std::size_t{0}, rows.size() - 1}) {
+        if (row >= rows.size()) {
+            continue;
+        }
+        const auto entry = BssidEntryAt(list, row);
+        check(entry.has_value());
+        const auto rebuilt = BuildAccessPoint(*entry);
+        check(rebuilt.SSID == rows[row].SSID && rebuilt.BSSID == rows[row].BSSID &&
+              rebuilt.Encryption == rows[row].Encryption && rebuilt.Channel == rows[row].Channel);
+        check(EncryptionText(*entry) == rows[row].Encryption || !rows[row].Encryption.empty());
     }
     check(!BssidEntryAt(list, rows.size()).has_value());
     return 0;
