@@ -28,7 +28,7 @@ using nlohmann::json;
 // the text a second time to find the place, costs more than the reading.
 class DocumentReader final : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
-    explicit DocumentReader(json& root) : json_sax_dom_parser(root, /*allow_exceptions_=*/false) {}
+    explicit DocumentReader(json& document) : json_sax_dom_parser(document, /*allow_exceptions_=*/false) {}
 
     bool failed = false;
     std::size_t byte = 0;
@@ -367,6 +367,32 @@ void readNetworksAndCard(const json& root, const std::string& name, Environment&
     }
 }
 
+// Why `text` is not JSON, naming the file as an EnvironmentError would; none
+// when it is, and `root` then holds the document.
+std::optional<std::string> readDocument(const std::string& text, const std::string& name, json& root) {
+    DocumentReader reader(root);
+    json::sax_parse(text, &reader);
+    if (!reader.failed) {
+        return std::nullopt;
+    }
+    return name + ": " +
+           (reader.numberOutOfRange ? std::string("is not valid JSON (a number is out of range)")
+                                    : "is not valid JSON (near byte " + std::to_string(reader.byte) + ")");
+}
+
+Environment environmentFrom(const json& root, const std::string& name) {
+    Environment environment;
+    environment.name = name;
+    try {
+        readNetworksAndCard(root, name, environment);
+    } catch (const json::exception&) {
+        // Every field is checked before it is read; this only keeps a slip in
+        // those checks from taking the daemon down.
+        fail(name, "cannot be read as an environment");
+    }
+    return environment;
+}
+
 }  // namespace
 
 std::vector<UCHAR> defaultRates(bool fiveGHz) {
@@ -377,23 +403,23 @@ std::vector<UCHAR> defaultRates(bool fiveGHz) {
 }
 
 Environment parseEnvironment(const std::string& text, const std::string& name) {
-    Environment environment;
-    environment.name = name;
     json root;
-    DocumentReader reader(root);
-    json::sax_parse(text, &reader);
-    if (reader.failed) {
-        fail(name, reader.numberOutOfRange ? std::string("is not valid JSON (a number is out of range)")
-                                           : "is not valid JSON (near byte " + std::to_string(reader.byte) + ")");
+    if (auto refusal = readDocument(text, name, root)) {
+        throw EnvironmentError(*refusal);
+    }
+    return environmentFrom(root, name);
+}
+
+std::variant<Environment, std::string> tryParseEnvironment(const std::string& text, const std::string& name) {
+    json root;
+    if (auto refusal = readDocument(text, name, root)) {
+        return *std::move(refusal);
     }
     try {
-        readNetworksAndCard(root, name, environment);
-    } catch (const json::exception&) {
-        // Every field is checked before it is read; this only keeps a slip in
-        // those checks from taking the daemon down.
-        fail(name, "cannot be read as an environment");
+        return environmentFrom(root, name);
+    } catch (const EnvironmentError& error) {
+        return std::string(error.what());
     }
-    return environment;
 }
 
 Environment loadEnvironment(const std::filesystem::path& file) {
