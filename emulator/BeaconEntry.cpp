@@ -1,6 +1,8 @@
 #include "emulator/BeaconEntry.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
 #include "records/RecordIo.h"
 
@@ -26,13 +28,17 @@ constexpr std::array<UCHAR, 3> kRsnOui{0x00, 0x0F, 0xAC};
 
 class ElementWriter final {
 public:
+    // Room for the elements of any network at once: a card builds these at
+    // every scan, and growing byte by byte showed in every request's cost.
+    ElementWriter() { bytes_.reserve(256); }
+
     void add(UCHAR id, const std::vector<UCHAR>& data) {
         lastOffset_ = bytes_.size();
+        const std::size_t length = std::min<std::size_t>(data.size(), 255);
         bytes_.push_back(std::byte{id});
-        bytes_.push_back(std::byte{static_cast<UCHAR>(std::min<std::size_t>(data.size(), 255))});
-        for (std::size_t i = 0; i < data.size() && i < 255; ++i) {
-            bytes_.push_back(std::byte{data[i]});
-        }
+        bytes_.push_back(std::byte{static_cast<UCHAR>(length)});
+        const auto body = std::as_bytes(std::span(data).first(length));
+        bytes_.insert(bytes_.end(), body.begin(), body.end());
     }
     void addRaw(std::span<const std::byte> raw) { bytes_.insert(bytes_.end(), raw.begin(), raw.end()); }
     const std::vector<std::byte>& bytes() const { return bytes_; }
@@ -129,7 +135,7 @@ BeaconEntry buildBeaconEntry(const Network& network, LONG rssiDbm) {
     }
 
     NDIS_WLAN_BSSID_EX fixed{};
-    const auto ies = elements.bytes();
+    const auto& ies = elements.bytes();
     fixed.Length = static_cast<ULONG>(NDIS_WLAN_BSSID_EX_FIXED_BYTES + ies.size());
     std::copy(network.bssid.begin(), network.bssid.end(), std::begin(fixed.MacAddress));
     if (!network.hidden) {
@@ -158,6 +164,10 @@ BeaconEntry buildBeaconEntry(const Network& network, LONG rssiDbm) {
     copyBytes(entry.bytes, NDIS_WLAN_BSSID_EX_FIXED_BYTES, ies);
     entry.lastElementOffset = NDIS_WLAN_BSSID_EX_FIXED_BYTES + elements.lastOffset();
     return entry;
+}
+
+void setBeaconRssi(BeaconEntry& entry, LONG rssiDbm) {
+    writeRecord(std::span(entry.bytes), rssiDbm, offsetof(NDIS_WLAN_BSSID_EX, Rssi));
 }
 
 }  // namespace emu

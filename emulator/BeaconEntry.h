@@ -17,6 +17,10 @@ struct BeaconEntry {
 
 BeaconEntry buildBeaconEntry(const Network& network, LONG rssiDbm);
 
+// The same entry as heard at another strength: only its Rssi changes, so a
+// scan need not build the whole entry again.
+void setBeaconRssi(BeaconEntry& entry, LONG rssiDbm);
+
 NDIS_802_11_NETWORK_TYPE networkTypeOf(const Network& network);
 
 }  // namespace emu

@@ -21,7 +21,16 @@ void takeIdentity(Hardware& hardware, const Environment& environment) {
 CardCore::CardCore(Environment environment, std::uint64_t seed)
     : environment_(std::move(environment)), random_(seed) {
     takeIdentity(hardware_, environment_);
+    buildBeacons();
     resetDriver();
+}
+
+void CardCore::buildBeacons() {
+    beacons_.clear();
+    beacons_.reserve(environment_.networks.size());
+    for (const auto& network : environment_.networks) {
+        beacons_.push_back(buildBeaconEntry(network, network.signalDbm));
+    }
 }
 
 // A driver starting up: nothing told yet, and the list holds what the card heard
@@ -107,6 +116,7 @@ void CardCore::loadEnvironment(Environment environment) {
     std::lock_guard lock(mutex_);
     environment_ = std::move(environment);
     takeIdentity(hardware_, environment_);
+    buildBeacons();
     dropLink();
     scan();
 }
@@ -213,13 +223,16 @@ void CardCore::scan() {
     }
     std::uniform_int_distribution<int> jitter(-kRssiJitterDbm, kRssiJitterDbm);
     std::vector<BeaconEntry> entries;
-    for (const auto& network : environment_.networks) {
+    entries.reserve(beacons_.size() + 1);
+    for (std::size_t i = 0; i < environment_.networks.size(); ++i) {
+        const Network& network = environment_.networks[i];
         if (!bandAllowed(network.frequencyKHz, station_.phyMode, hardware_.supports5GHz)) {
             continue;
         }
         const LONG rssi = network.signalDbm + jitter(random_);
         heardRssi_[network.bssid] = rssi;
-        entries.push_back(buildBeaconEntry(network, rssi));
+        entries.push_back(beacons_[i]);
+        setBeaconRssi(entries.back(), rssi);
     }
     // A cell the card started itself is heard like any other: its beacons go out
     // from this card, and a list without it would say the link has no network.

@@ -96,6 +96,7 @@ private:
     LONG rssiOf(const Network& network) const;
     bool inEnvironment(const MacAddress& bssid) const;
     void resetDriver();
+    void buildBeacons();
     void record(JournalEntry entry);
 
     mutable std::mutex mutex_;
@@ -111,6 +112,9 @@ private:
     std::size_t journalBytes_ = 0;
     std::size_t scalarCalls_ = 0;
 
+    // Every network's entry, built once per environment: a scan only sets
+    // the strength each is heard at.
+    std::vector<BeaconEntry> beacons_;
     ScanResults scan_;
     std::map<MacAddress, LONG> heardRssi_;
     std::optional<Network> link_;

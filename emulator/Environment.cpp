@@ -22,6 +22,28 @@ using nlohmann::json;
     throw EnvironmentError(where + ": " + what);
 }
 
+// Builds the document and notes where a text stops being JSON, in one pass
+// and without an exception: a refused file is the common case where anything
+// may be loaded (and a fuzzer tries little else), and throwing, or reading
+// the text a second time to find the place, costs more than the reading.
+class DocumentReader final : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit DocumentReader(json& document) : json_sax_dom_parser(document, /*allow_exceptions_=*/false) {}
+
+    bool failed = false;
+    std::size_t byte = 0;
+    bool numberOutOfRange = false;
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception& error) {
+        failed = true;
+        byte = position;
+        // A number too large for any type (1e999) is refused while parsing, not as a parse error.
+        numberOutOfRange = error.id == 406;
+        return false;
+    }
+};
+
 std::optional<UCHAR> hexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return static_cast<UCHAR>(c - '0');
@@ -345,6 +367,32 @@ void readNetworksAndCard(const json& root, const std::string& name, Environment&
     }
 }
 
+// Why `text` is not JSON, naming the file as an EnvironmentError would; none
+// when it is, and `root` then holds the document.
+std::optional<std::string> readDocument(const std::string& text, const std::string& name, json& root) {
+    DocumentReader reader(root);
+    json::sax_parse(text, &reader);
+    if (!reader.failed) {
+        return std::nullopt;
+    }
+    return name + ": " +
+           (reader.numberOutOfRange ? std::string("is not valid JSON (a number is out of range)")
+                                    : "is not valid JSON (near byte " + std::to_string(reader.byte) + ")");
+}
+
+Environment environmentFrom(const json& root, const std::string& name) {
+    Environment environment;
+    environment.name = name;
+    try {
+        readNetworksAndCard(root, name, environment);
+    } catch (const json::exception&) {
+        // Every field is checked before it is read; this only keeps a slip in
+        // those checks from taking the daemon down.
+        fail(name, "cannot be read as an environment");
+    }
+    return environment;
+}
+
 }  // namespace
 
 std::vector<UCHAR> defaultRates(bool fiveGHz) {
@@ -355,25 +403,23 @@ std::vector<UCHAR> defaultRates(bool fiveGHz) {
 }
 
 Environment parseEnvironment(const std::string& text, const std::string& name) {
-    Environment environment;
-    environment.name = name;
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& error) {
-        fail(name, "is not valid JSON (near byte " + std::to_string(error.byte) + ")");
-    } catch (const json::exception&) {
-        // A number too large for any type (1e999) is refused while parsing, not as a parse error.
-        fail(name, "is not valid JSON (a number is out of range)");
+    if (auto refusal = readDocument(text, name, root)) {
+        throw EnvironmentError(*refusal);
+    }
+    return environmentFrom(root, name);
+}
+
+std::variant<Environment, std::string> tryParseEnvironment(const std::string& text, const std::string& name) {
+    json root;
+    if (auto refusal = readDocument(text, name, root)) {
+        return *std::move(refusal);
     }
     try {
-        readNetworksAndCard(root, name, environment);
-    } catch (const json::exception&) {
-        // Every field is checked before it is read; this only keeps a slip in
-        // those checks from taking the daemon down.
-        fail(name, "cannot be read as an environment");
+        return environmentFrom(root, name);
+    } catch (const EnvironmentError& error) {
+        return std::string(error.what());
     }
-    return environment;
 }
 
 Environment loadEnvironment(const std::filesystem::path& file) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "records/DriverRecords.h"
@@ -91,6 +92,11 @@ inline constexpr std::size_t kMaxEnvironmentBytes = 1024 * 1024;
 
 Environment loadEnvironment(const std::filesystem::path& file);  // throws EnvironmentError
 Environment parseEnvironment(const std::string& json, const std::string& name);  // throws EnvironmentError
+
+// The same reading for callers to whom a refused text is the common case: the
+// environment, or the message an EnvironmentError would carry. A text that is
+// not JSON at all is refused without any exception being thrown.
+std::variant<Environment, std::string> tryParseEnvironment(const std::string& json, const std::string& name);
 
 // The shipped environments: those installed beside the running program
 // (share/tevaro7100/environments), else the source folder emulator/environments.

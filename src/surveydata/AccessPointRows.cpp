@@ -87,6 +87,9 @@ AccessPoint BuildAccessPoint(const BssidEntry& entry) {
 std::vector<AccessPoint> BuildAccessPointRows(std::span<const std::byte> list) {
     std::vector<AccessPoint> rows;
     BssidListCursor cursor(list);
+    // No more entries than whole fixed parts fit in the list, whatever
+    // NumberOfItems claims: room for them all at once, not a copy per doubling.
+    rows.reserve(std::min<std::size_t>(cursor.numberOfItems(), list.size() / NDIS_WLAN_BSSID_EX_FIXED_BYTES));
     while (auto entry = cursor.next()) {
         rows.push_back(BuildAccessPoint(*entry));
     }

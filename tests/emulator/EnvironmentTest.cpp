@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <variant>
 #include <vector>
 
 #include "SystemDevice.h"
@@ -23,6 +25,20 @@ class BadEnvironments : public ::testing::TestWithParam<BadEnvironment> {};
 
 TEST_P(BadEnvironments, AreRefusedWithAnError) {
     EXPECT_THROW(emu::parseEnvironment(GetParam().json, "test"), emu::EnvironmentError);
+}
+
+// The reading that throws nothing refuses the same texts with the same message.
+TEST_P(BadEnvironments, AreRefusedAlikeWithoutAnException) {
+    std::string thrown;
+    try {
+        emu::parseEnvironment(GetParam().json, "test");
+    } catch (const emu::EnvironmentError& error) {
+        thrown = error.what();
+    }
+    std::variant<emu::Environment, std::string> result;
+    ASSERT_NO_THROW(result = emu::tryParseEnvironment(GetParam().json, "test"));
+    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    EXPECT_EQ(std::get<std::string>(result), thrown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +74,17 @@ TEST(Loader, ShippedEnvironmentsLoadAndMissingFilesAreErrors) {
         EXPECT_NO_THROW(emu::loadEnvironment(emu::resolveEnvironment(name))) << name;
     }
     EXPECT_THROW(emu::loadEnvironment(emu::environmentsDir() / "missing.json"), emu::EnvironmentError);
+}
+
+TEST(Loader, TheReadingWithoutExceptionsLoadsWhatTheOtherLoads) {
+    const std::string text = R"({"networks":[{"ssid":"Cafe","bssid":"02-00-00-00-00-01","channel":6}]})";
+    const auto result = emu::tryParseEnvironment(text, "lab");
+    ASSERT_TRUE(std::holds_alternative<emu::Environment>(result));
+    const auto& environment = std::get<emu::Environment>(result);
+    EXPECT_EQ(environment.name, "lab");
+    ASSERT_EQ(environment.networks.size(), 1U);
+    EXPECT_EQ(environment.networks[0].ssid, emu::parseEnvironment(text, "lab").networks[0].ssid);
+    EXPECT_EQ(environment.networks[0].channel, 6U);
 }
 
 TEST(Loader, CardObjectSetsTheCardsOwnFactsAndKeysLeftOutKeepTheirUsualValues) {
@@ -135,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"network 1 (\"Cafe\")", "5 or 13"}},
         ExplainedError{"NetworkNotAnObject", R"({"networks":[7]})", {"lab: network 0", "must be an object"}},
         ExplainedError{"NetworksNotAList", R"({"networks":{}})", {"lab", "list of networks", "must be a list"}},
-        ExplainedError{"NotJson", R"({"networks":[)", {"lab", "not valid JSON"}},
+        ExplainedError{"NotJson", R"({"networks":[)", {"lab", "not valid JSON", "near byte 14"}},
         // Found by the environment fuzzer: this once escaped as another kind of exception.
         ExplainedError{"NumberBeyondAnyType", R"({"networks":[{"channel":1e999}]})", {"lab", "not valid JSON"}}),
     explainedName);
