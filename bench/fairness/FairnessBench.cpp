@@ -5,6 +5,10 @@
 // machine that grows busier weighs on both alike. A query that fails is
 // followed by the pane's own check for the card, and a failed check is what
 // would make the pane say "No wireless card".
+// Beside the share kept, it reports the cores busy meanwhile: the hostile
+// clients', the daemon's and the normal client's own. Where they add up to
+// the cores the run has, the share lost is lost to the processor as much as
+// to the socket.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +17,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
@@ -92,6 +99,25 @@ public:
     DaemonProcess& operator=(const DaemonProcess&) = delete;
 
     const std::filesystem::path& folder() const { return folder_; }
+    // The CPU time the daemon has used so far, user and system, in seconds.
+    double cpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto nameEnd = text.rfind(')');
+        if (nameEnd == std::string::npos) {
+            return 0;
+        }
+        // From the third field on: the state, ..., utime (14th), stime (15th).
+        std::istringstream fields(text.substr(nameEnd + 1));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14) {
+                ticks += std::stod(field);
+            }
+        }
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
     std::filesystem::path cardSocket() const { return iokit::serviceSocketPath(folder_, "CardBusWirelessDriver", "card"); }
 
 private:
@@ -118,6 +144,7 @@ private:
 
 struct Turn {
     double seconds = 0;
+    double cpuSeconds = 0;  // the normal client's own
     int failed = 0;
     int noCard = 0;
 };
@@ -128,6 +155,12 @@ Turn queryTurn() {
     Turn turn;
     std::array<std::byte, 4> buffer{};
     const auto started = Clock::now();
+    const auto threadCpu = [] {
+        timespec time{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    };
+    const double cpuStarted = threadCpu();
     for (int i = 0; i < kQueriesPerTurn; ++i) {
         ULONG written = 0;
         if (access.OidQueryInformation(OID_GEN_MEDIA_CONNECT_STATUS, buffer, &written) == YES) {
@@ -139,6 +172,7 @@ Turn queryTurn() {
         turn.noCard += found ? 0 : 1;
     }
     turn.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    turn.cpuSeconds = threadCpu() - cpuStarted;
     return turn;
 }
 
@@ -161,17 +195,29 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
     int failedAlone = 0;
     int failedBeside = 0;
     int noCard = 0;
+    double hostileCpu = 0;
+    double hostileSeconds = 0;
+    double daemonCpuBeside = 0;
+    double clientCpuBeside = 0;
     for (auto _ : state) {
         try {
             const Turn alone = queryTurn();
             Turn beside;
             {
+                const double daemonCpu = daemon.cpuSeconds();
+                const auto started = Clock::now();
                 std::vector<std::unique_ptr<fairness::HostileClient>> running;
                 for (const auto hostility : hostiles) {
                     running.push_back(
                         std::make_unique<fairness::HostileClient>(hostility, daemon.cardSocket(), kHostileLifetime));
                 }
                 beside = queryTurn();
+                for (auto& hostile : running) {
+                    hostileCpu += hostile->stop();
+                }
+                hostileSeconds += std::chrono::duration<double>(Clock::now() - started).count();
+                daemonCpuBeside += daemon.cpuSeconds() - daemonCpu;
+                clientCpuBeside += beside.cpuSeconds;
             }
             state.SetIterationTime(beside.seconds);
             kept.push_back(alone.seconds / beside.seconds);
@@ -195,6 +241,10 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
         state.counters["failed_alone"] = failedAlone;
         state.counters["failed_beside"] = failedBeside;
         state.counters["no_card"] = noCard;
+        // Cores busy beside the hostile clients: theirs, the daemon's, the normal client's.
+        state.counters["hostile_cores"] = hostileCpu / hostileSeconds;
+        state.counters["daemon_cores"] = daemonCpuBeside / hostileSeconds;
+        state.counters["client_cores"] = clientCpuBeside / besideSeconds;
     }
 }
 

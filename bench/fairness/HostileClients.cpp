@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,12 +174,21 @@ HostileClient::HostileClient(Hostility hostility, const std::filesystem::path& s
     }
 }
 
-HostileClient::~HostileClient() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+HostileClient::~HostileClient() { stop(); }
+
+double HostileClient::stop() {
+    if (pid_ <= 0) {
+        return 0;
     }
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    const bool waited = ::wait4(pid_, &status, 0, &usage) == pid_;
+    pid_ = -1;
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return waited ? seconds(usage.ru_utime) + seconds(usage.ru_stime) : 0;
 }
 
 }  // namespace fairness

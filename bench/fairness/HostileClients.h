@@ -24,6 +24,8 @@ public:
     HostileClient(Hostility hostility, const std::filesystem::path& socket, std::chrono::seconds lifetime);
     // Stops it.
     ~HostileClient();
+    // Stops it now; the CPU time it used, user and system, in seconds.
+    double stop();
     HostileClient(const HostileClient&) = delete;
     HostileClient& operator=(const HostileClient&) = delete;
 
