@@ -8,7 +8,10 @@
 // Beside the share kept, it reports the cores busy meanwhile: the hostile
 // clients', the daemon's and the normal client's own. Where they add up to
 // the cores the run has, the share lost is lost to the processor as much as
-// to the socket.
+// to the socket. The five at once run twice: sharing every core of the run
+// with the normal client and the daemon, as on a machine where they compete
+// for the processor; and on a core of their own, the others on the rest, to
+// tell what the socket costs from what the processor does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +24,9 @@
 #include <iterator>
 #include <sstream>
 #include <memory>
+#include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -182,10 +187,46 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The processors this process may run on.
+std::vector<unsigned> allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<unsigned> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set)) {
+                cpus.push_back(cpu);
+            }
+        }
+    }
+    return cpus;
+}
+
+void runOn(const std::vector<unsigned>& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const unsigned cpu : cpus) {
+        CPU_SET(cpu, &set);
+    }
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
 // Each iteration is a turn alone and a turn beside the hostile clients; the
 // iteration's time is the latter. `kept_percent` is the median over the
 // iterations of the normal client's throughput beside them against alone.
-void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
+// With `ownCore`, the hostile clients run on the last processor of the run and
+// the normal client and the daemon on the others, in both turns.
+void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles, bool ownCore = false) {
+    const auto cpus = allowedCpus();
+    std::optional<unsigned> hostileCore;
+    if (ownCore) {
+        if (cpus.size() < 2) {
+            state.SkipWithError("needs two processors at least");
+            return;
+        }
+        hostileCore = cpus.back();
+        runOn(std::vector<unsigned>(cpus.begin(), cpus.end() - 1));  // the daemon, started next, too
+    }
     DaemonProcess daemon;
     iokit::setRegistryFolder(daemon.folder());
     auto source = iokit::installSocketServiceSource();
@@ -208,8 +249,8 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
                 const auto started = Clock::now();
                 std::vector<std::unique_ptr<fairness::HostileClient>> running;
                 for (const auto hostility : hostiles) {
-                    running.push_back(
-                        std::make_unique<fairness::HostileClient>(hostility, daemon.cardSocket(), kHostileLifetime));
+                    running.push_back(std::make_unique<fairness::HostileClient>(hostility, daemon.cardSocket(),
+                                                                                kHostileLifetime, hostileCore));
                 }
                 beside = queryTurn();
                 for (auto& hostile : running) {
@@ -233,6 +274,7 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
     }
     iokit::removeServiceSource(source);
     iokit::setRegistryFolder({});
+    runOn(cpus);
     if (!kept.empty()) {
         const double turns = static_cast<double>(kept.size()) * kQueriesPerTurn;
         state.counters["alone_per_s"] = turns / aloneSeconds;
@@ -256,6 +298,11 @@ constexpr int kTurns = 15;
 BENCHMARK_CAPTURE(NormalClient, five_hostile_clients,
                   std::vector<Hostility>{Hostility::NeverReads, Hostility::NeverReads, Hostility::HoldsIdle,
                                          Hostility::Trickles, Hostility::FloodsGarbage})
+    ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NormalClient, five_hostile_clients_on_a_core_of_their_own,
+                  std::vector<Hostility>{Hostility::NeverReads, Hostility::NeverReads, Hostility::HoldsIdle,
+                                         Hostility::Trickles, Hostility::FloodsGarbage},
+                  true)
     ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 // Each kind alone, to see where a loss comes from.
 BENCHMARK_CAPTURE(NormalClient, never_reads, std::vector<Hostility>{Hostility::NeverReads})
