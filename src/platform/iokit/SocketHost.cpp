@@ -222,14 +222,16 @@ private:
         shares_.release(connection.socket.fd());
         done_.push_back(std::move(connection.socket));
     }
-    // A request that ended as requests do is closed here and now: one close
-    // for each request served costs less than waking the closer, and nothing
-    // is left for it on the usual path. The rest goes to the closer.
+    // A request that ended as requests do is closed here and now while
+    // newcomers come one at a time: one close for each request served costs
+    // less than waking the closer, and nothing is left for it on the usual
+    // path. When they crowd in, this thread has enough to do, and the closer
+    // takes the close with the rest.
     void end(HostConnection& connection, Served served) {
-        if (served == Served::Finished) {
+        if (served == Served::Finished && quiet_) {
             shares_.release(connection.socket.fd());
             connection.socket.close();
-        } else if (served == Served::Broken) {
+        } else if (served != Served::Open) {
             close(connection);
         }
     }
@@ -256,6 +258,7 @@ void SocketServiceHost::serve() {
     const uid_t self = ::geteuid();
     Server server(limits_, *service_, shares_, closer_);
     std::vector<pollfd> watched;
+    bool tookOneLast = false;  // the last round took one newcomer and left the queue as it was
     for (;;) {
         const auto now = Clock::now();
         const int timeoutMs = server.expire(now);
@@ -283,16 +286,17 @@ void SocketServiceHost::serve() {
         // clients closed free their slots first. Meanwhile a client that
         // connects, sends and hangs up as fast as it can has hung up the
         // newcomers it made.
-        if (watched[1].revents != 0 && ready == 1 && server.quiet()) {
+        if (watched[1].revents != 0 && ready == 1 && server.quiet() && !tookOneLast) {
             // Only newcomers, and they came one at a time lately: the first is
-            // let in, and its request answered, before the rest of the queue
-            // is taken; its client waits for nothing else.
+            // let in, and its request answered, before anything else; its
+            // client waits for nothing more. Whatever waits behind it keeps the
+            // listener readable, and the next round takes it as a batch.
             server.acceptWaiting(listener_.fd(), 1);
             server.letIn(self);
-            server.acceptWaiting(listener_.fd());
-            server.letIn(self);
+            tookOneLast = true;
             continue;
         }
+        tookOneLast = false;
         if (watched[1].revents != 0) {
             server.acceptWaiting(listener_.fd());
         }
