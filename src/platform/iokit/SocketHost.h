@@ -13,11 +13,11 @@
 //   answers the requests already in first; a client that connects and hangs
 //   up as fast as it can costs one accept per connection, and the closing of
 //   what it leaves is done on a thread of its own, handed over in batches;
-// - a request that ends as requests do (its client asked, then hung up) is
-//   closed by the serving thread at once: one close per request served costs
-//   less than waking the other thread, and the usual path never wakes it;
-// - while newcomers come one at a time and nothing else is readable, the
-//   first is let in and answered before the rest of the queue is looked at;
+// - while newcomers come one at a time, a request that ends as requests do
+//   (its client asked, then hung up) is closed by the serving thread at once:
+//   one close per request served costs less than waking the other thread,
+//   and the usual path never wakes it; and when nothing else is readable, the
+//   newcomer is let in and answered before the queue is looked at again;
 // - an answer that cannot be written at once, a request sent before the last
 //   answer was read, a malformed frame or a peer of another user closes that
 //   connection, and the others go on.
