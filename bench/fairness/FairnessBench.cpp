@@ -5,6 +5,13 @@
 // machine that grows busier weighs on both alike. A query that fails is
 // followed by the pane's own check for the card, and a failed check is what
 // would make the pane say "No wireless card".
+// Beside the share kept, it reports the cores busy meanwhile: the hostile
+// clients', the daemon's and the normal client's own. Where they add up to
+// the cores the run has, the share lost is lost to the processor as much as
+// to the socket. The five at once run twice: sharing every core of the run
+// with the normal client and the daemon, as on a machine where they compete
+// for the processor; and on a core of their own, the others on the rest, to
+// tell what the socket costs from what the processor does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,8 +20,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
+#include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -92,6 +104,25 @@ public:
     DaemonProcess& operator=(const DaemonProcess&) = delete;
 
     const std::filesystem::path& folder() const { return folder_; }
+    // The CPU time the daemon has used so far, user and system, in seconds.
+    double cpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto nameEnd = text.rfind(')');
+        if (nameEnd == std::string::npos) {
+            return 0;
+        }
+        // From the third field on: the state, ..., utime (14th), stime (15th).
+        std::istringstream fields(text.substr(nameEnd + 1));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14) {
+                ticks += std::stod(field);
+            }
+        }
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
     std::filesystem::path cardSocket() const { return iokit::serviceSocketPath(folder_, "CardBusWirelessDriver", "card"); }
 
 private:
@@ -118,6 +149,7 @@ private:
 
 struct Turn {
     double seconds = 0;
+    double cpuSeconds = 0;  // the normal client's own
     int failed = 0;
     int noCard = 0;
 };
@@ -128,6 +160,12 @@ Turn queryTurn() {
     Turn turn;
     std::array<std::byte, 4> buffer{};
     const auto started = Clock::now();
+    const auto threadCpu = [] {
+        timespec time{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    };
+    const double cpuStarted = threadCpu();
     for (int i = 0; i < kQueriesPerTurn; ++i) {
         ULONG written = 0;
         if (access.OidQueryInformation(OID_GEN_MEDIA_CONNECT_STATUS, buffer, &written) == YES) {
@@ -139,6 +177,7 @@ Turn queryTurn() {
         turn.noCard += found ? 0 : 1;
     }
     turn.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    turn.cpuSeconds = threadCpu() - cpuStarted;
     return turn;
 }
 
@@ -148,10 +187,46 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The processors this process may run on.
+std::vector<unsigned> allowedCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<unsigned> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set)) {
+                cpus.push_back(cpu);
+            }
+        }
+    }
+    return cpus;
+}
+
+void runOn(const std::vector<unsigned>& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const unsigned cpu : cpus) {
+        CPU_SET(cpu, &set);
+    }
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
 // Each iteration is a turn alone and a turn beside the hostile clients; the
 // iteration's time is the latter. `kept_percent` is the median over the
 // iterations of the normal client's throughput beside them against alone.
-void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
+// With `ownCore`, the hostile clients run on the last processor of the run and
+// the normal client and the daemon on the others, in both turns.
+void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles, bool ownCore = false) {
+    const auto cpus = allowedCpus();
+    std::optional<unsigned> hostileCore;
+    if (ownCore) {
+        if (cpus.size() < 2) {
+            state.SkipWithError("needs two processors at least");
+            return;
+        }
+        hostileCore = cpus.back();
+        runOn(std::vector<unsigned>(cpus.begin(), cpus.end() - 1));  // the daemon, started next, too
+    }
     DaemonProcess daemon;
     iokit::setRegistryFolder(daemon.folder());
     auto source = iokit::installSocketServiceSource();
@@ -161,17 +236,29 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
     int failedAlone = 0;
     int failedBeside = 0;
     int noCard = 0;
+    double hostileCpu = 0;
+    double hostileSeconds = 0;
+    double daemonCpuBeside = 0;
+    double clientCpuBeside = 0;
     for (auto _ : state) {
         try {
             const Turn alone = queryTurn();
             Turn beside;
             {
+                const double daemonCpu = daemon.cpuSeconds();
+                const auto started = Clock::now();
                 std::vector<std::unique_ptr<fairness::HostileClient>> running;
                 for (const auto hostility : hostiles) {
-                    running.push_back(
-                        std::make_unique<fairness::HostileClient>(hostility, daemon.cardSocket(), kHostileLifetime));
+                    running.push_back(std::make_unique<fairness::HostileClient>(hostility, daemon.cardSocket(),
+                                                                                kHostileLifetime, hostileCore));
                 }
                 beside = queryTurn();
+                for (auto& hostile : running) {
+                    hostileCpu += hostile->stop();
+                }
+                hostileSeconds += std::chrono::duration<double>(Clock::now() - started).count();
+                daemonCpuBeside += daemon.cpuSeconds() - daemonCpu;
+                clientCpuBeside += beside.cpuSeconds;
             }
             state.SetIterationTime(beside.seconds);
             kept.push_back(alone.seconds / beside.seconds);
@@ -187,6 +274,7 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
     }
     iokit::removeServiceSource(source);
     iokit::setRegistryFolder({});
+    runOn(cpus);
     if (!kept.empty()) {
         const double turns = static_cast<double>(kept.size()) * kQueriesPerTurn;
         state.counters["alone_per_s"] = turns / aloneSeconds;
@@ -195,6 +283,10 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles) {
         state.counters["failed_alone"] = failedAlone;
         state.counters["failed_beside"] = failedBeside;
         state.counters["no_card"] = noCard;
+        // Cores busy beside the hostile clients: theirs, the daemon's, the normal client's.
+        state.counters["hostile_cores"] = hostileCpu / hostileSeconds;
+        state.counters["daemon_cores"] = daemonCpuBeside / hostileSeconds;
+        state.counters["client_cores"] = clientCpuBeside / besideSeconds;
     }
 }
 
@@ -206,6 +298,11 @@ constexpr int kTurns = 15;
 BENCHMARK_CAPTURE(NormalClient, five_hostile_clients,
                   std::vector<Hostility>{Hostility::NeverReads, Hostility::NeverReads, Hostility::HoldsIdle,
                                          Hostility::Trickles, Hostility::FloodsGarbage})
+    ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NormalClient, five_hostile_clients_on_a_core_of_their_own,
+                  std::vector<Hostility>{Hostility::NeverReads, Hostility::NeverReads, Hostility::HoldsIdle,
+                                         Hostility::Trickles, Hostility::FloodsGarbage},
+                  true)
     ->UseManualTime()->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 // Each kind alone, to see where a loss comes from.
 BENCHMARK_CAPTURE(NormalClient, never_reads, std::vector<Hostility>{Hostility::NeverReads})

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,11 +32,6 @@ struct Held {
     std::size_t sent = 0;
 };
 
-bool closedByPeer(const iokit::UnixSocket& socket) {
-    pollfd entry{socket.fd(), POLLRDHUP, 0};
-    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-}
-
 // Sends up to `most` bytes of `frame` from where the connection stopped; false
 // when the connection is gone.
 bool sendSome(Held& held, const std::vector<std::byte>& frame, std::size_t most) {
@@ -54,19 +51,29 @@ void drain(const iokit::UnixSocket& socket) {
 }
 
 // Keeps `kHeld` connections open (as far as the host lets it), doing `step`
-// with each every round and opening a new one for each that is closed.
+// every round with each that can take more, and opening a new one for each
+// that is closed. One poll a round looks at them all: the client spends its
+// processor on the host, not on itself.
 template <class Step>
 void holdConnections(const std::filesystem::path& socket, Clock::time_point end, int readyFd, int roundMs,
                      Step step) {
     std::vector<Held> held(kHeld);
+    std::vector<pollfd> watched(kHeld);
     bool told = false;
     while (Clock::now() < end) {
-        for (auto& connection : held) {
-            if (connection.socket.valid() && closedByPeer(connection.socket)) {
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            watched[i] = {held[i].socket.fd(), POLLOUT | POLLRDHUP, 0};
+        }
+        ::poll(watched.data(), watched.size(), 0);
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            auto& connection = held[i];
+            const short seen = watched[i].revents;
+            const bool closed = (seen & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+            if (closed || !connection.socket.valid()) {
                 connection = Held{};
-            }
-            if (!connection.socket.valid()) {
                 connection.socket = iokit::connectUnix(socket);
+            } else if ((seen & POLLOUT) == 0) {
+                continue;  // full: it would take nothing more now
             }
             if (connection.socket.valid() && !step(connection)) {
                 connection = Held{};
@@ -146,7 +153,8 @@ const char* nameOf(Hostility hostility) {
     return "?";
 }
 
-HostileClient::HostileClient(Hostility hostility, const std::filesystem::path& socket, std::chrono::seconds lifetime) {
+HostileClient::HostileClient(Hostility hostility, const std::filesystem::path& socket, std::chrono::seconds lifetime,
+                             std::optional<unsigned> cpu) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe");
@@ -158,6 +166,12 @@ HostileClient::HostileClient(Hostility hostility, const std::filesystem::path& s
         // Whatever happens to the loop's clock, or to the benchmark.
         ::alarm(static_cast<unsigned>(lifetime.count()) + 5);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (cpu) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(*cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
         runHostile(hostility, socket, end, ready[1]);
     }
     ::close(ready[1]);
@@ -173,12 +187,21 @@ HostileClient::HostileClient(Hostility hostility, const std::filesystem::path& s
     }
 }
 
-HostileClient::~HostileClient() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+HostileClient::~HostileClient() { stop(); }
+
+double HostileClient::stop() {
+    if (pid_ <= 0) {
+        return 0;
     }
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    const bool waited = ::wait4(pid_, &status, 0, &usage) == pid_;
+    pid_ = -1;
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return waited ? seconds(usage.ru_utime) + seconds(usage.ru_stime) : 0;
 }
 
 }  // namespace fairness

@@ -5,6 +5,7 @@
 // nobody stops them.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sys/types.h>
 
 namespace fairness {
@@ -20,10 +21,14 @@ const char* nameOf(Hostility hostility);
 
 class HostileClient final {
 public:
-    // Starts the client and returns once it has made its first connections.
-    HostileClient(Hostility hostility, const std::filesystem::path& socket, std::chrono::seconds lifetime);
+    // Starts the client and returns once it has made its first connections;
+    // on `cpu` alone when given.
+    HostileClient(Hostility hostility, const std::filesystem::path& socket, std::chrono::seconds lifetime,
+                  std::optional<unsigned> cpu = std::nullopt);
     // Stops it.
     ~HostileClient();
+    // Stops it now; the CPU time it used, user and system, in seconds.
+    double stop();
     HostileClient(const HostileClient&) = delete;
     HostileClient& operator=(const HostileClient&) = delete;
 

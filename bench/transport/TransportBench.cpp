@@ -7,13 +7,16 @@
 //              of the server thread per request. Nothing is looked up.
 //   QueryOverSocket  the whole request as the pane makes it: the registry
 //              folder searched (its listing and the socket's owner and mode
-//              checked), connect, the host thread's accept and open of the
-//              emulated card, one structure call there and back (the card's
-//              own answer and its journal included), the scalar call sent one
-//              way, close. The host thread wakes for the connection and again
-//              for the scalar call and the close, so a loaded machine, where
-//              every wake-up waits its turn for a core, widens the gap to the
-//              floor more than the extra work alone would.
+//              checked), connect, the peer's credentials checked, the host
+//              thread's accept, its check of the client's credentials and
+//              open of the emulated card, one structure call there and back
+//              (the card's own answer and its journal included), the scalar
+//              call sent one way, close. The host thread wakes for the
+//              connection and again for the scalar call and the close, and
+//              closes the connection itself; the client does not wait for the
+//              second wake, but on a loaded machine, where every wake-up and
+//              every system call waits its turn for a core, the gap to the
+//              floor grows with each of them.
 //   QueryInProcess  the same request through the in-process registry: no
 //              socket, no second thread; the card's work and the registry's.
 //

@@ -103,6 +103,26 @@ TEST_F(HostLimits, IdleAndHalfSentConnectionsAreClosedInTimeAndFreeTheirSlots) {
     EXPECT_TRUE(query(OID_GEN_MEDIA_CONNECT_STATUS, 4).ok);
 }
 
+// What is to be closed for a fault goes to the closing thread in batches; a
+// batch not yet full still goes before the host waits, so a few faulty
+// clients on a host with nothing else to do are closed all the same.
+TEST_F(HostLimits, FaultyConnectionsAreClosedThoughNothingElseHappens) {
+    const std::vector<std::byte> garbage(64, std::byte{0xA5});
+    for (const std::size_t faulty : {std::size_t{1}, std::size_t{5}, std::size_t{40}}) {
+        iokit::SocketServiceHost host(registry.socket(), driver, {.slots = 64, .slotsPerPeer = 64, .lifetime = 60s});
+        std::vector<iokit::UnixSocket> held;
+        for (std::size_t i = 0; i < faulty; ++i) {
+            held.push_back(iokit::connectUnix(registry.socket()));
+            ASSERT_EQ(iokit::sendAll(held.back().fd(), garbage, std::chrono::steady_clock::now() + 5s),
+                      iokit::IoResult::Ok);
+        }
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            EXPECT_TRUE(closedByHost(held[i], 5000ms)) << i << " of " << faulty;
+        }
+        EXPECT_TRUE(answered(iokit::connectUnix(registry.socket()))) << faulty;
+    }
+}
+
 TEST_F(HostLimits, ConnectionsClosedByTheirClientsAreReapedAtOnce) {
     const auto slots = iokit::SocketServiceHost::kMaxConnections;
     iokit::SocketServiceHost host(registry.socket(), driver, {.slots = slots, .slotsPerPeer = slots});

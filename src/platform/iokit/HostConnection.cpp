@@ -75,36 +75,43 @@ bool answerFrame(HostConnection& connection, DriverService& service, const Reque
 
 // A client sends the one-way call that ends its request and hangs up at once:
 // a second read then sees the end as well, so the slot is free in the same
-// round. Two reads at most, so no connection keeps a round to itself.
-bool serveReadable(HostConnection& connection, DriverService& service) {
+// round; when the hang-up was seen already, the read that takes everything
+// is the last. Two reads at most, so no connection keeps a round to itself.
+Served serveReadable(HostConnection& connection, DriverService& service, bool hungUp) {
+    const auto finished = [&] {
+        return connection.opened && !connection.frames.midFrame() ? Served::Finished : Served::Broken;
+    };
     std::array<std::byte, kReadChunk> chunk;  // only what a read filled is looked at
     bool ended = true;
     for (int reads = 0; reads < 2 && ended; ++reads) {
         ended = false;
         const ssize_t got = ::recv(connection.socket.fd(), chunk.data(), chunk.size(), MSG_DONTWAIT);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            return false;
+        if (got == 0) {
+            return finished();
         }
         if (got < 0) {
-            return true;
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Served::Open : Served::Broken;
         }
         connection.frames.append(std::span(chunk).first(static_cast<std::size_t>(got)));
         for (;;) {
             auto next = connection.frames.next();
             if (auto* wait = std::get_if<RequestFrameReader::Wait>(&next)) {
                 if (*wait == RequestFrameReader::Wait::Malformed) {
-                    return false;
+                    return Served::Broken;
                 }
                 break;
             }
             const auto& frame = std::get<RequestFrameReader::Frame>(next);
             if (!answerFrame(connection, service, frame.header, frame.input)) {
-                return false;
+                return Served::Broken;
             }
             ended = static_cast<CallKind>(frame.header.kind) == CallKind::Scalar;
         }
+        if (hungUp && static_cast<std::size_t>(got) < chunk.size()) {
+            return finished();
+        }
     }
-    return true;
+    return Served::Open;
 }
 
 }  // namespace iokit

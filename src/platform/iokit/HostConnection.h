@@ -24,10 +24,17 @@ struct HostConnection {
     RequestFrameReader frames;
 };
 
-// Reads what has arrived and answers every whole frame in it, never waiting;
-// false when the connection must be closed: its client hung up, broke a frame
-// rule, or does not read its answers. A client reads each answer before it
-// asks again; one that asks with the last answer unread is not reading them.
-bool serveReadable(HostConnection& connection, DriverService& service);
+enum class Served {
+    Open,      // still in use
+    Finished,  // its client asked, then hung up: the usual end of a request
+    Broken,    // to be closed: the client broke a frame rule, does not read its
+               // answers, failed, or hung up without asking anything
+};
+
+// Reads what has arrived and answers every whole frame in it, never waiting.
+// A client reads each answer before it asks again; one that asks with the last
+// answer unread is not reading them. `hungUp`: the client was seen to have
+// hung up before this read, so what it reads is all there will be.
+Served serveReadable(HostConnection& connection, DriverService& service, bool hungUp = false);
 
 }  // namespace iokit

@@ -21,6 +21,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kAdmitBatch = 64;
+// What waits to be closed is handed to the closer by so many at a time, and
+// whenever the thread is about to wait: every hand-over wakes the closer, and
+// a client that floods the host would otherwise wake it every round.
+constexpr std::size_t kCloseBatch = 32;
 
 bool makePipe(UnixSocket& read, UnixSocket& write) {
     int ends[2];
@@ -99,13 +103,16 @@ public:
 
     void watch(std::vector<pollfd>& watched) const {
         for (const auto& connection : connections_) {
-            watched.push_back({connection.socket.fd(), POLLIN, 0});
+            watched.push_back({connection.socket.fd(), POLLIN | POLLRDHUP, 0});
         }
     }
 
-    // Hands what is to be closed to the closer: before a wait, however long.
-    void handOver(Clock::time_point now) {
-        closer_.close(done_);
+    // Hands what is to be closed to the closer when a batch is full, or when
+    // `waiting` (before a wait, however long).
+    void handOver(Clock::time_point now, bool waiting) {
+        if (waiting || done_.size() >= kCloseBatch) {
+            closer_.close(done_);
+        }
         // Over its share: dropped at once, never read, but closed only when a
         // connection's time would be up. A client that reopens each one as
         // soon as it sees it closed would otherwise keep this thread busy
@@ -116,9 +123,9 @@ public:
     // A batch of what waits in the listener's queue, at most as much as it
     // holds: a client that refills it as fast as it can does not keep the
     // round going.
-    void acceptWaiting(int listener) {
+    void acceptWaiting(int listener, std::size_t most = kAdmitBatch) {
         batch_.clear();
-        while (batch_.size() < kAdmitBatch) {
+        while (batch_.size() < most) {
             UnixSocket accepted(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (!accepted.valid()) {
                 if (errno == EINTR || errno == ECONNABORTED) {
@@ -129,18 +136,29 @@ public:
             batch_.push_back(std::move(accepted));
         }
         acceptedAt_ = Clock::now();
+        if (most > 1) {
+            quiet_ = batch_.size() <= 1;
+        }
     }
+
+    // Whether newcomers came one at a time lately: the last batch taken from
+    // the queue held one at most.
+    bool quiet() const { return quiet_; }
 
     // Answers the connections that `watched` (from the first connection on)
     // found readable; frees the slots of those that are done.
     void serveReadable(std::span<const pollfd> watched) {
         for (std::size_t i = 0; i < connections_.size(); ++i) {
-            if (watched[i].revents != 0 && !iokit::serveReadable(connections_[i], service_)) {
-                close(connections_[i]);
+            if (watched[i].revents != 0) {
+                const bool hungUp = (watched[i].revents & (POLLRDHUP | POLLHUP)) != 0;
+                end(connections_[i], iokit::serveReadable(connections_[i], service_, hungUp));
             }
         }
         closeMarked();
     }
+
+    // Whether something waits to be handed to the closer.
+    bool closing() const { return !done_.empty(); }
 
     // Lets in the accepted batch, as far as there is room for each.
     void letIn(uid_t self) {
@@ -150,12 +168,13 @@ public:
         // A client that connects, sends and hangs up as fast as it can must
         // cost less here than it costs itself: one call finds every newcomer
         // whose client is gone already, and those are closed unread, as nobody
-        // is left to answer.
+        // is left to answer. While newcomers come one at a time, one that
+        // came alone is let in at once: the call would cost as much as it saves.
         gone_.clear();
         for (const auto& accepted : batch_) {
             gone_.push_back({accepted.fd(), 0, 0});
         }
-        if (::poll(gone_.data(), gone_.size(), 0) < 0) {
+        if ((quiet_ && batch_.size() == 1) || ::poll(gone_.data(), gone_.size(), 0) < 0) {
             gone_.assign(batch_.size(), pollfd{-1, 0, 0});
         }
         shares_.newRound();
@@ -183,10 +202,9 @@ public:
             connection.accepted = acceptedAt_;
             // A client sends its first request right after connecting: it is
             // often here already, and answering it now saves a wake-up.
-            if (iokit::serveReadable(connection, service_)) {
+            end(connection, iokit::serveReadable(connection, service_));
+            if (connection.socket.valid()) {
                 connections_.push_back(std::move(connection));
-            } else {
-                close(connection);
             }
         }
     }
@@ -204,6 +222,19 @@ private:
         shares_.release(connection.socket.fd());
         done_.push_back(std::move(connection.socket));
     }
+    // A request that ended as requests do is closed here and now while
+    // newcomers come one at a time: one close for each request served costs
+    // less than waking the closer, and nothing is left for it on the usual
+    // path. When they crowd in, this thread has enough to do, and the closer
+    // takes the close with the rest.
+    void end(HostConnection& connection, Served served) {
+        if (served == Served::Finished && quiet_) {
+            shares_.release(connection.socket.fd());
+            connection.socket.close();
+        } else if (served != Served::Open) {
+            close(connection);
+        }
+    }
     void closeMarked() {
         std::erase_if(connections_, [](const HostConnection& connection) { return !connection.socket.valid(); });
     }
@@ -215,6 +246,7 @@ private:
     std::vector<HostConnection> connections_;  // oldest first
     std::vector<UnixSocket> batch_;
     Clock::time_point acceptedAt_;
+    bool quiet_ = true;
     std::vector<pollfd> gone_;
     std::vector<UnixSocket> done_;
     std::vector<std::pair<pid_t, UnixSocket>> overShare_;
@@ -226,13 +258,24 @@ void SocketServiceHost::serve() {
     const uid_t self = ::geteuid();
     Server server(limits_, *service_, shares_, closer_);
     std::vector<pollfd> watched;
+    bool tookOneLast = false;  // the last round took one newcomer and left the queue as it was
     for (;;) {
         const auto now = Clock::now();
         const int timeoutMs = server.expire(now);
         watched.assign({{stopRead_.fd(), POLLIN, 0}, {listener_.fd(), POLLIN, 0}});
         server.watch(watched);
-        server.handOver(now);
-        if (::poll(watched.data(), watched.size(), timeoutMs) < 0 && errno != EINTR) {
+        server.handOver(now, false);
+        // With something left to close, look first whether there is more to
+        // do; hand it over only before a wait.
+        int ready = server.closing() ? ::poll(watched.data(), watched.size(), 0) : 0;
+        if (ready == 0) {
+            server.handOver(now, true);
+            ready = ::poll(watched.data(), watched.size(), timeoutMs);
+        }
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             break;
         }
         if (watched[0].revents != 0) {
@@ -243,6 +286,17 @@ void SocketServiceHost::serve() {
         // clients closed free their slots first. Meanwhile a client that
         // connects, sends and hangs up as fast as it can has hung up the
         // newcomers it made.
+        if (watched[1].revents != 0 && ready == 1 && server.quiet() && !tookOneLast) {
+            // Only newcomers, and they came one at a time lately: the first is
+            // let in, and its request answered, before anything else; its
+            // client waits for nothing more. Whatever waits behind it keeps the
+            // listener readable, and the next round takes it as a batch.
+            server.acceptWaiting(listener_.fd(), 1);
+            server.letIn(self);
+            tookOneLast = true;
+            continue;
+        }
+        tookOneLast = false;
         if (watched[1].revents != 0) {
             server.acceptWaiting(listener_.fd());
         }

@@ -11,8 +11,13 @@
 // - when every slot is taken, the oldest connection makes room for the newest;
 // - every round takes a batch of what waits in the listener's queue, but
 //   answers the requests already in first; a client that connects and hangs
-//   up as fast as it can costs one accept per connection, and the closing is
-//   done on a thread of its own;
+//   up as fast as it can costs one accept per connection, and the closing of
+//   what it leaves is done on a thread of its own, handed over in batches;
+// - while newcomers come one at a time, a request that ends as requests do
+//   (its client asked, then hung up) is closed by the serving thread at once:
+//   one close per request served costs less than waking the other thread,
+//   and the usual path never wakes it; and when nothing else is readable, the
+//   newcomer is let in and answered before the queue is looked at again;
 // - an answer that cannot be written at once, a request sent before the last
 //   answer was read, a malformed frame or a peer of another user closes that
 //   connection, and the others go on.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/iokit/RegistryFolder.h"
@@ -77,17 +78,28 @@ private:
         if (auto sent = sendAll(socket_.fd(), request, deadline); sent != IoResult::Ok) {
             return fail(sent);
         }
+        // The header and the body as they come, in as few reads as they take:
+        // the answer is the last thing the host sends on this connection.
         std::array<std::byte, kAnswerHeaderBytes> headerBytes{};
-        if (auto got = receiveAll(socket_.fd(), headerBytes, deadline); got != IoResult::Ok) {
-            return fail(got);
+        std::optional<AnswerHeader> header;
+        std::size_t got = 0;
+        while (!header || got < kAnswerHeaderBytes + header->written) {
+            const auto received = receiveSome(socket_.fd(), headerBytes, output, got, deadline);
+            if (received.result != IoResult::Ok) {
+                return fail(received.result);
+            }
+            got += received.bytes;
+            if (!header && got >= kAnswerHeaderBytes) {
+                header = decodeAnswerHeader(headerBytes, capacity);
+                if (!header) {
+                    socket_.close();
+                    return kIOReturnError;
+                }
+            }
         }
-        auto header = decodeAnswerHeader(headerBytes, capacity);
-        if (!header) {
-            socket_.close();
+        if (got > kAnswerHeaderBytes + header->written) {
+            socket_.close();  // more than the answer it announced
             return kIOReturnError;
-        }
-        if (auto got = receiveAll(socket_.fd(), output.first(header->written), deadline); got != IoResult::Ok) {
-            return fail(got);
         }
         written = header->written;
         return header->result;
@@ -117,16 +129,20 @@ std::unique_ptr<UserClient> makeSocketUserClient(UnixSocket socket, Deadline sta
     return std::make_unique<SocketUserClient>(std::move(socket), deadlineFrom(start));
 }
 
-SocketService::SocketService(std::filesystem::path socket, UnixSocket connected)
-    : socket_(std::move(socket)), connected_(std::move(connected)), connectedAt_(std::chrono::steady_clock::now()) {}
+SocketService::SocketService(std::filesystem::path socket, UnixSocket connected, uid_t owner)
+    : socket_(std::move(socket)),
+      connected_(std::move(connected)),
+      connectedAt_(std::chrono::steady_clock::now()),
+      owner_(owner) {}
 
 kern_return_t SocketService::open(std::uint32_t /*connectionType*/, std::unique_ptr<UserClient>& client) {
-    const uid_t self = ::geteuid();
-    if (checkServiceSocket(socket_, self) != PathCheck::Ok) {
-        return kIOReturnNotPermitted;
-    }
     Deadline start = connectedAt_;
     UnixSocket socket = std::move(connected_);
+    // The search checked the socket just before it made this connection.
+    const uid_t self = socket.valid() ? owner_ : ::geteuid();
+    if (!socket.valid() && checkServiceSocket(socket_, self) != PathCheck::Ok) {
+        return kIOReturnNotPermitted;
+    }
     if (!socket.valid()) {
         // A host whose queue is full is busy, not gone: the connect waits for
         // room within the request's own deadline.
@@ -146,7 +162,8 @@ kern_return_t SocketService::open(std::uint32_t /*connectionType*/, std::unique_
 std::vector<std::shared_ptr<DriverService>> SocketServiceSource::servicesOf(std::string_view className) {
     std::vector<std::shared_ptr<DriverService>> services;
     const auto folder = registryFolder();
-    const auto stamp = privateFolderStamp(folder, ::geteuid());
+    const uid_t self = ::geteuid();
+    const auto stamp = privateFolderStamp(folder, self);
     if (!stamp) {
         return services;
     }
@@ -169,7 +186,7 @@ std::vector<std::shared_ptr<DriverService>> SocketServiceSource::servicesOf(std:
     for (const auto& socket : listedSockets_) {
         const std::string name = socket.stem().string();
         if (name.size() <= prefix.size() || !name.starts_with(prefix) ||
-            checkServiceSocket(socket, ::geteuid()) != PathCheck::Ok) {
+            checkServiceSocket(socket, self) != PathCheck::Ok) {
             continue;
         }
         // The connection that proves the host alive is the one the request
@@ -177,7 +194,7 @@ std::vector<std::shared_ptr<DriverService>> SocketServiceSource::servicesOf(std:
         bool busy = false;
         UnixSocket connected = connectUnix(socket, &busy);
         if (connected.valid() || busy) {
-            services.push_back(std::make_shared<SocketService>(socket, std::move(connected)));
+            services.push_back(std::make_shared<SocketService>(socket, std::move(connected), self));
         }
     }
     return services;

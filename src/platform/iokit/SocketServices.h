@@ -31,9 +31,9 @@ std::chrono::milliseconds socketCallTimeout();
 class SocketService final : public DriverService {
 public:
     explicit SocketService(std::filesystem::path socket) : socket_(std::move(socket)) {}
-    // A service whose socket was connected while it was found; the first open
-    // uses that connection.
-    SocketService(std::filesystem::path socket, UnixSocket connected);
+    // A service whose socket was connected while it was found, after it was
+    // checked to be `owner`'s; the first open uses that connection.
+    SocketService(std::filesystem::path socket, UnixSocket connected, uid_t owner);
     kern_return_t open(std::uint32_t connectionType, std::unique_ptr<UserClient>& client) override;
     const std::filesystem::path& socket() const { return socket_; }
 
@@ -41,6 +41,7 @@ private:
     std::filesystem::path socket_;
     UnixSocket connected_;
     Deadline connectedAt_{};
+    uid_t owner_ = 0;  // whose the connected socket was found to be
 };
 
 // A user client over a socket already connected to a host; the deadline of

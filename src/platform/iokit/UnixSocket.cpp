@@ -1,11 +1,13 @@
 #include "platform/iokit/UnixSocket.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -215,6 +217,40 @@ IoResult receiveAll(int fd, std::span<std::byte> bytes, Deadline deadline) {
         return failureOf(errno);
     }
     return IoResult::Ok;
+}
+
+Received receiveSome(int fd, std::span<std::byte> first, std::span<std::byte> second, std::size_t offset,
+                     Deadline deadline) {
+    std::array<iovec, 2> parts{};
+    std::size_t count = 0;
+    if (offset < first.size()) {
+        parts[count++] = {first.data() + offset, first.size() - offset};
+        parts[count++] = {second.data(), second.size()};
+    } else if (offset - first.size() < second.size()) {
+        const std::size_t into = offset - first.size();
+        parts[count++] = {second.data() + into, second.size() - into};
+    }
+    if (count == 0) {
+        return {IoResult::Failed, 0};  // no room left
+    }
+    for (;;) {
+        if (auto waited = waitFor(fd, POLLIN, deadline); waited != IoResult::Ok) {
+            return {waited, 0};
+        }
+        msghdr message{};
+        message.msg_iov = parts.data();
+        message.msg_iovlen = count;
+        const ssize_t got = ::recvmsg(fd, &message, MSG_DONTWAIT);
+        if (got > 0) {
+            return {IoResult::Ok, static_cast<std::size_t>(got)};
+        }
+        if (got == 0) {
+            return {IoResult::Closed, 0};
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return {failureOf(errno), 0};
+        }
+    }
 }
 
 }  // namespace iokit

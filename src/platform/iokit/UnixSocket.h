@@ -65,4 +65,14 @@ std::optional<pid_t> peerPid(int fd);
 IoResult sendAll(int fd, std::span<const std::byte> bytes, Deadline deadline);
 IoResult receiveAll(int fd, std::span<std::byte> bytes, Deadline deadline);
 
+struct Received {
+    IoResult result = IoResult::Ok;
+    std::size_t bytes = 0;
+};
+// Waits until something has come (an answer is not there the moment its
+// request is sent), then reads what has into `first` and on into `second`,
+// from `offset` bytes into the two on. At least one byte when Ok.
+Received receiveSome(int fd, std::span<std::byte> first, std::span<std::byte> second, std::size_t offset,
+                     Deadline deadline);
+
 }  // namespace iokit
