@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 constexpr std::chrono::milliseconds kLongestWaitForScreen{1000};
 const QString kGeometryKey = QStringLiteral("Pane/geometry");
@@ -187,11 +189,15 @@ void Tevaro7100PreferencePane::rememberWindowState() const {
 }
 
 void Tevaro7100PreferencePane::awakeContents() {
+    if (auto onScreen = std::exchange(onScreen_, {})) {
+        onScreen();
+    }
     completeContents();
     contents_->awakeFromNib();
 }
 
-void Tevaro7100PreferencePane::showAndAwake() {
+void Tevaro7100PreferencePane::showAndAwake(std::function<void()> onScreen) {
+    onScreen_ = std::move(onScreen);
     show();
     QWindow* window = windowHandle();
     if (window == nullptr || window->isExposed()) {

@@ -7,6 +7,7 @@
 #include "shell/PaneStatus.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -25,7 +26,8 @@ public:
     void awakeContents();
     // Shows the window and wakes the contents once it is on screen: the
     // start-up's scan wait and any alert come after the window appeared.
-    void showAndAwake();
+    // `onScreen` runs first, once, for what need not hold up the first frame.
+    void showAndAwake(std::function<void()> onScreen = {});
     void didSelect();
 
     // The whole contents, loaded now if they were not yet.
@@ -43,6 +45,7 @@ protected:
 private:
     // The contents complete and the status line wired to them; once.
     void completeContents();
+    std::function<void()> onScreen_;
     // The status line follows scans, join requests and the link page.
     void connectStatusLine();
     void showStatus();

@@ -29,7 +29,6 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     toolkit::installApplicationNames();
-    installApplicationIcon();
     // Ties the window to the desktop entry, so the desktop shows its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tevaro.Tevaro7100"));
     if (const auto refused = commandLine.refuseWrongArguments(QApplication::arguments())) {
@@ -46,6 +45,8 @@ int main(int argc, char* argv[]) {
 
     // Only the page it opens on before the first frame; the rest follows at once.
     Tevaro7100PreferencePane pane(nullptr, ContentsLoading::ShownPageFirst);
-    pane.showAndAwake();
+    // The icon's image plug-ins take longer to load than the whole page: the
+    // window gets its icon right after its first frame, before anything wakes.
+    pane.showAndAwake(installApplicationIcon);
     return QApplication::exec();
 }

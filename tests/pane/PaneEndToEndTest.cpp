@@ -78,7 +78,17 @@ void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
         requestsDuringScanWait += fixture->card().journal().size() - before;
     };
 
-    fixture->pane().showAndAwake();
+    // What waits for the first frame (the icon, in the program) runs once the
+    // window is on screen, before the adapter is asked anything, and once.
+    int onScreenCalls = 0;
+    bool exposedWhenCalled = false;
+    std::size_t requestsWhenCalled = 1;
+    fixture->pane().showAndAwake([&] {
+        ++onScreenCalls;
+        const QWindow* window = fixture->pane().windowHandle();
+        exposedWhenCalled = window != nullptr && window->isExposed();
+        requestsWhenCalled = fixture->card().journal().size();
+    });
     QVERIFY(fixture->pane().isVisible());
     QVERIFY(fixture->card().journal().empty()); // nothing is asked until the window is up
 
@@ -86,6 +96,11 @@ void PaneEndToEndTest::windowAppearsBeforeTheAdapterIsAsked() {
     QVERIFY(onScreenDuringScanWait);
     QCOMPARE(requestsDuringScanWait, std::size_t{0}); // the timers kept still
     QCOMPARE(fixture->responder().waits, std::vector<std::chrono::milliseconds>{3000ms});
+    QCOMPARE(onScreenCalls, 1);
+    QVERIFY(exposedWhenCalled);
+    QCOMPARE(requestsWhenCalled, std::size_t{0});
+    fixture->pane().awakeContents();
+    QCOMPARE(onScreenCalls, 1);
 }
 
 namespace {
