@@ -14,6 +14,7 @@
 
 #include "CardRequests.h"
 #include "FakeDriver.h"
+#include "ForkedClient.h"
 #include "TempRegistry.h"
 #include "platform/iokit/DeferredCloser.h"
 #include "platform/iokit/SocketFrames.h"
@@ -167,10 +168,10 @@ TEST_F(HostLimits, NewcomerToFullSlotsIsServedAndTheOldestMakesRoom) {
 
 // Served in a child process, which connects after everything this one did.
 bool servedInAnotherProcess(const std::filesystem::path& socket) {
+    const ForkedClient client(socket);
     const pid_t other = ::fork();
     if (other == 0) {
-        auto connection = iokit::connectUnix(socket, std::chrono::steady_clock::now() + 30s);
-        ::_exit(connection.valid() && answered(connection) ? 0 : 1);
+        ::_exit(client.askOnce(30000) ? 0 : 1);
     }
     int status = -1;
     return ::waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -235,6 +236,84 @@ TEST_F(HostLimits, WhatIsOverAShareIsClosedInTimeAndNoMoreThanSoManyWait) {
     for (std::size_t i = 0; i < waitMost; ++i) {
         EXPECT_FALSE(closedYet(over[i])) << i;
     }
+}
+
+// Two ends of a connection: the host's and its client's.
+struct Ends {
+    iokit::UnixSocket host;
+    iokit::UnixSocket client;
+};
+
+Ends connectedEnds() {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    return {iokit::UnixSocket(fds[0]), iokit::UnixSocket(fds[1])};
+}
+
+// Everything handed to `closer` to be closed at once before this call is
+// closed by the time it returns true.
+bool closedSoFar(iokit::DeferredCloser& closer) {
+    auto marker = connectedEnds();
+    std::vector<iokit::UnixSocket> closing;
+    closing.push_back(std::move(marker.host));
+    closer.close(closing);
+    return closedByHost(marker.client, 5000ms);
+}
+
+// The room for what waits was full of connections whose clients had ended;
+// a living newcomer was then closed at once, and invited straight back.
+TEST(HeldBackRoom, ConnectionsHungUpByTheirClientsMakeRoomForTheLiving) {
+    iokit::DeferredCloser closer;
+    const auto later = std::chrono::steady_clock::now() + 60s;
+    std::vector<std::pair<pid_t, iokit::UnixSocket>> filling;
+    std::vector<iokit::UnixSocket> liveClients;
+    for (std::size_t i = 0; i < iokit::DeferredCloser::kMaxHeldBack; ++i) {
+        auto ends = connectedEnds();
+        filling.emplace_back(static_cast<pid_t>(1000 + i / iokit::DeferredCloser::kMaxHeldBackPerPeer),
+                             std::move(ends.host));
+        if (i % 8 == 0) {
+            liveClients.push_back(std::move(ends.client));
+        }  // the others' clients have gone
+    }
+    closer.closeAt(filling, later);
+    std::vector<std::pair<pid_t, iokit::UnixSocket>> newcomers;
+    std::vector<iokit::UnixSocket> newcomerClients;
+    for (int i = 0; i < 10; ++i) {
+        auto ends = connectedEnds();
+        newcomers.emplace_back(pid_t{2000}, std::move(ends.host));
+        newcomerClients.push_back(std::move(ends.client));
+    }
+    closer.closeAt(newcomers, later);
+
+    ASSERT_TRUE(closedSoFar(closer));
+    for (std::size_t i = 0; i < newcomerClients.size(); ++i) {
+        EXPECT_FALSE(closedYet(newcomerClients[i])) << "newcomer " << i << " waits its time";
+    }
+    for (std::size_t i = 0; i < liveClients.size(); ++i) {
+        EXPECT_FALSE(closedYet(liveClients[i])) << "living " << i << " waits its time";
+    }
+}
+
+// Several threads hand connections over, each with its own clock reading.
+TEST(HeldBackRoom, AnEarlierTimeHandedOverLastWaitsItsOwnTime) {
+    iokit::DeferredCloser closer;
+    const auto now = std::chrono::steady_clock::now();
+    const auto handOver = [&](pid_t peer, std::chrono::milliseconds after) {
+        auto ends = connectedEnds();
+        std::vector<std::pair<pid_t, iokit::UnixSocket>> one;
+        one.emplace_back(peer, std::move(ends.host));
+        closer.closeAt(one, now + after);
+        return std::move(ends.client);
+    };
+    const auto last = handOver(1, 60s);
+    const auto earlier = handOver(2, 30s);
+    const auto soon = handOver(3, 50ms);
+
+    ASSERT_TRUE(closedSoFar(closer));
+    EXPECT_FALSE(closedYet(earlier)) << "not closed at once for coming out of order";
+    EXPECT_TRUE(closedByHost(soon, 10000ms)) << "closed at its time, not at the others'";
+    EXPECT_FALSE(closedYet(earlier));
+    EXPECT_FALSE(closedYet(last));
 }
 
 TEST_F(HostLimits, StaleSocketsNamedLikeTheServiceDoNotHideTheLiveOne) {

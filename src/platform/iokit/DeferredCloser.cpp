@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <poll.h>
 #include <utility>
 
 namespace iokit {
@@ -41,25 +43,63 @@ void DeferredCloser::closeAt(std::vector<std::pair<pid_t, UnixSocket>>& sockets,
     {
         std::lock_guard lock(mutex_);
         const bool nothingToClose = waiting_.empty();
-        const bool nothingToWaitFor = heldBack_.empty();
+        if (heldBack_.size() + sockets.size() > kMaxHeldBack) {
+            reapHungUp();
+        }
+        const auto firstBefore = heldBack_.empty() ? std::optional<Deadline>() : heldBack_.front().when;
         for (auto& [peer, socket] : sockets) {
             auto& ofPeer = heldBackOf_[peer];
-            if (heldBack_.size() < kMaxHeldBack && ofPeer < kMaxHeldBackPerPeer &&
-                (heldBack_.empty() || heldBack_.back().when <= when)) {
-                heldBack_.push_back(HeldBack{when, peer, std::move(socket)});
+            if (heldBack_.size() < kMaxHeldBack && ofPeer < kMaxHeldBackPerPeer) {
+                // Several threads hand them over, each with its own clock
+                // reading: a time may come a little before the last one.
+                auto at = heldBack_.end();
+                while (at != heldBack_.begin() && std::prev(at)->when > when) {
+                    --at;
+                }
+                heldBack_.insert(at, HeldBack{when, peer, std::move(socket)});
                 ++ofPeer;
             } else {
                 waiting_.push_back(std::move(socket));
             }
         }
         std::erase_if(heldBackOf_, [](const auto& entry) { return entry.second == 0; });
-        // A later time goes behind the others: the closer waits for the first.
-        wake = (nothingToClose && !waiting_.empty()) || (nothingToWaitFor && !heldBack_.empty());
+        // The closer waits for the first time only: wake it when that changed.
+        wake = (nothingToClose && !waiting_.empty()) ||
+               (!heldBack_.empty() && (!firstBefore || heldBack_.front().when < *firstBefore));
     }
     sockets.clear();
     if (wake) {
         wake_.notify_one();
     }
+}
+
+// What a client has hung up on is of no use to hold back: it has seen it
+// closed already. Those of processes that have ended go first of all, and
+// leave their room to the living.
+void DeferredCloser::reapHungUp() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastReap_ < kReapEvery) {
+        return;
+    }
+    lastReap_ = now;
+    reaping_.clear();
+    for (const auto& held : heldBack_) {
+        reaping_.push_back({held.socket.fd(), POLLRDHUP, 0});
+    }
+    if (::poll(reaping_.data(), reaping_.size(), 0) <= 0) {
+        return;
+    }
+    std::size_t i = 0;
+    std::erase_if(heldBack_, [&](HeldBack& held) {
+        if ((reaping_[i++].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0) {
+            return false;
+        }
+        if (--heldBackOf_[held.peer] == 0) {
+            heldBackOf_.erase(held.peer);
+        }
+        waiting_.push_back(std::move(held.socket));
+        return true;
+    });
 }
 
 void DeferredCloser::run() {

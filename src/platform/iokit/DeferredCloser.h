@@ -6,12 +6,16 @@
 // Some are closed only after a while: a client that reopens every connection
 // the host closes, as soon as it sees it closed, would otherwise keep the
 // host busy accepting them. Those are never read or answered meanwhile, and
-// only a bounded number wait; beyond that they are closed at once.
+// only a bounded number wait; beyond that they are closed at once. Those a
+// client has hung up on (it has seen them closed, or it has ended) need not
+// wait, and make room first.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <sys/types.h>
 #include <utility>
 #include <thread>
@@ -41,7 +45,11 @@ public:
     void closeAt(std::vector<std::pair<pid_t, UnixSocket>>& sockets, Deadline when);
 
 private:
+    // When the room is full, looks at most so often for what can go at once.
+    static constexpr std::chrono::milliseconds kReapEvery{10};
+
     void run();
+    void reapHungUp();
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -53,6 +61,8 @@ private:
     };
     std::deque<HeldBack> heldBack_;  // in the order of their times
     std::map<pid_t, std::size_t> heldBackOf_;
+    std::chrono::steady_clock::time_point lastReap_;
+    std::vector<pollfd> reaping_;
     bool stopping_ = false;
     std::thread thread_;
 };
