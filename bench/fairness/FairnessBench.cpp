@@ -51,6 +51,7 @@ using namespace std::chrono_literals;
 
 constexpr int kQueriesPerTurn = 3000;
 constexpr std::chrono::seconds kHostileLifetime{60};
+constexpr std::chrono::milliseconds kSettle{100};
 
 // The daemon in a private registry folder; stopped and the folder removed when dropped.
 class DaemonProcess final {
@@ -240,8 +241,12 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles, bool
     double hostileSeconds = 0;
     double daemonCpuBeside = 0;
     double clientCpuBeside = 0;
+    double clientCpuAlone = 0;
     for (auto _ : state) {
         try {
+            // Alone means on a host that has settled: one that has just seen
+            // a crowd go serves it with more threads for a while.
+            ::poll(nullptr, 0, static_cast<int>(kSettle.count()));
             const Turn alone = queryTurn();
             Turn beside;
             {
@@ -259,6 +264,7 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles, bool
                 hostileSeconds += std::chrono::duration<double>(Clock::now() - started).count();
                 daemonCpuBeside += daemon.cpuSeconds() - daemonCpu;
                 clientCpuBeside += beside.cpuSeconds;
+                clientCpuAlone += alone.cpuSeconds;
             }
             state.SetIterationTime(beside.seconds);
             kept.push_back(alone.seconds / beside.seconds);
@@ -287,6 +293,9 @@ void NormalClient(benchmark::State& state, std::vector<Hostility> hostiles, bool
         state.counters["hostile_cores"] = hostileCpu / hostileSeconds;
         state.counters["daemon_cores"] = daemonCpuBeside / hostileSeconds;
         state.counters["client_cores"] = clientCpuBeside / besideSeconds;
+        // The normal client's own processor time per query, alone and beside them.
+        state.counters["client_us_alone"] = clientCpuAlone / turns * 1e6;
+        state.counters["client_us_beside"] = clientCpuBeside / turns * 1e6;
     }
 }
 

@@ -12,6 +12,7 @@ public:
 
     iokit::kern_return_t callStructureMethod(std::uint32_t selector, std::span<const std::byte> input,
                                              std::span<std::byte> output, std::uint32_t& written) override {
+        std::lock_guard lock(state_->calling);
         state_->calls.push_back({selector, {input.begin(), input.end()}, static_cast<std::uint32_t>(output.size())});
         written = 0;
         if (auto it = state_->answers.find(selector); it != state_->answers.end()) {
@@ -26,6 +27,7 @@ public:
     }
 
     iokit::kern_return_t callScalarMethod(std::uint32_t selector) override {
+        std::lock_guard lock(state_->calling);
         state_->scalarCalls.push_back(selector);
         return iokit::kIOReturnSuccess;
     }
@@ -40,6 +42,7 @@ iokit::kern_return_t FakeDriver::open(std::uint32_t connectionType, std::unique_
     if (connectionType != 0) {
         return iokit::kIOReturnBadArgument;
     }
+    std::lock_guard lock(state_->calling);
     ++state_->opens;
     client = std::make_unique<FakeClient>(state_);
     return iokit::kIOReturnSuccess;

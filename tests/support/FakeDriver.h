@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct FakeDriverState {
     std::vector<RecordedCall> calls;
     std::vector<std::uint32_t> scalarCalls;
     int opens = 0;
+    // A host may call from several serving threads at once.
+    std::mutex calling;
 };
 
 class FakeDriver final : public iokit::DriverService {

@@ -22,7 +22,13 @@ std::size_t liveOf(const std::vector<int>& fds) {
 
 }  // namespace
 
+void PeerShares::newRound() {
+    std::lock_guard lock(mutex_);
+    full_.clear();
+}
+
 bool PeerShares::admit(pid_t peer, int fd) {
+    std::lock_guard lock(mutex_);
     std::vector<int> held;
     for (const auto& [holder, heldFd] : held_) {
         if (holder == peer) {
@@ -43,6 +49,7 @@ bool PeerShares::admit(pid_t peer, int fd) {
 }
 
 void PeerShares::release(int fd) {
+    std::lock_guard lock(mutex_);
     std::erase_if(held_, [&](const auto& held) { return held.second == fd; });
 }
 
