@@ -5,6 +5,7 @@
 // beside the live one, and a request that runs past its one deadline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <poll.h>
 #include <fstream>
@@ -230,12 +231,26 @@ TEST_F(HostLimits, WhatIsOverAShareIsClosedInTimeAndNoMoreThanSoManyWait) {
         over.push_back(iokit::connectUnix(registry.socket(), std::chrono::steady_clock::now() + 30s));
         ASSERT_TRUE(over.back().valid()) << i;
     }
-    for (std::size_t i = waitMost; i < over.size(); ++i) {
-        EXPECT_TRUE(closedByHost(over[i], 5000ms)) << i << " is beyond the bound";
+    // Which of them are beyond the bound depends on the thread that took
+    // each, when newcomers crowd in; how many does not.
+    const auto closedCount = [&] {
+        return std::count_if(over.begin(), over.end(), [](const auto& socket) { return closedYet(socket); });
+    };
+    std::vector<pollfd> watched;
+    for (const auto& socket : over) {
+        watched.push_back({socket.fd(), POLLRDHUP, 0});
     }
-    for (std::size_t i = 0; i < waitMost; ++i) {
-        EXPECT_FALSE(closedYet(over[i])) << i;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (std::size_t closed = 0; closed < 3 && std::chrono::steady_clock::now() < deadline;) {
+        ::poll(watched.data(), watched.size(), 100);
+        for (auto& entry : watched) {
+            if ((entry.revents & (POLLRDHUP | POLLHUP)) != 0) {
+                entry.fd = -1;  // seen closed: no longer watched
+                ++closed;
+            }
+        }
     }
+    EXPECT_EQ(closedCount(), 3) << "those beyond the bound are closed at once, the others wait";
 }
 
 // Two ends of a connection: the host's and its client's.

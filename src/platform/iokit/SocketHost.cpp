@@ -37,6 +37,14 @@ void wake(const UnixSocket& pipe) {
     }
 }
 
+// The shorter of two waits in milliseconds, where -1 waits for ever.
+int sooner(int a, int b) {
+    if (a < 0 || b < 0) {
+        return std::max(a, b);
+    }
+    return std::min(a, b);
+}
+
 }  // namespace
 
 std::size_t defaultCrowdHelpers() {
@@ -104,12 +112,14 @@ void SocketServiceHost::serve(Role role) {
         const auto now = Clock::now();
         int timeoutMs = server.expire(now);
         if (!helper) {
-            const int crowdLeft = crowd_.settle(now);
-            if (crowdLeft >= 0 && (timeoutMs < 0 || crowdLeft < timeoutMs)) {
-                timeoutMs = crowdLeft;
-            }
+            timeoutMs = sooner(timeoutMs, crowd_.settle(now));
         }
         const bool listening = !helper || crowd_.crowded();
+        if (helper && listening) {
+            // It looks again whether the crowd is over, and then sleeps
+            // apart from the listener rather than wake for the next newcomer.
+            timeoutMs = sooner(timeoutMs, static_cast<int>(CrowdSignal::kHold.count()));
+        }
         watched.assign({{stopRead_.fd(), POLLIN, 0}, {listening ? listener_.fd() : crowd_.fd(), POLLIN, 0}});
         server.watch(watched);
         server.handOver(now, false);
