@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundsCase{"bursts_with_empty_rounds_between", {60, 0, 60, 0, 60, 0, 60}, false},
                       RoundsCase{"a_lone_newcomer_breaks_the_run", {2, 2, 2, 1, 2, 2, 2}, false},
                       RoundsCase{"a_run_after_a_break", {2, 2, 0, 3, 3, 3, 3}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 std::vector<std::byte> statusRequest() {
     const std::array<std::byte, 4> input{};

@@ -53,8 +53,8 @@ std::size_t defaultCrowdHelpers() {
     if (::sched_getaffinity(0, sizeof usable, &usable) != 0) {
         return 0;
     }
-    const auto cores = static_cast<std::size_t>(CPU_COUNT(&usable));
-    return std::min<std::size_t>(2, cores > 2 ? cores - 2 : 0);
+    const int cores = CPU_COUNT(&usable);
+    return cores >= 8 ? 2 : cores >= 6 ? 1 : 0;
 }
 
 SocketServiceHost::SocketServiceHost(std::filesystem::path socket, std::shared_ptr<DriverService> service,

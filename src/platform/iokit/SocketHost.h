@@ -46,9 +46,11 @@
 
 namespace iokit {
 
-// Two, where the process may run on cores enough for them beside the first
-// serving thread and a client: with fewer, they would only take turns on a
-// core with the requests they are there to answer.
+// How many helpers the cores this process may run on leave room for: the
+// first serving thread, the closing thread, the clients and whoever crowds
+// the listener want theirs first. On four cores a helper only took turns on
+// a core with the requests it was there to answer; on six one helped, on
+// eight two.
 std::size_t defaultCrowdHelpers();
 
 // What the host lets its clients hold; tests change them.
@@ -64,7 +66,7 @@ struct SocketHostLimits {
     // Threads that take newcomers beside the first one while they crowd the
     // listener (`defaultCrowdHelpers()` when not given); each serves
     // `slots / crowdHelpers` connections of its own.
-    std::optional<std::size_t> crowdHelpers;
+    std::optional<std::size_t> crowdHelpers = std::nullopt;
 };
 
 class SocketServiceHost final {
