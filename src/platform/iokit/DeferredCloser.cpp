@@ -89,17 +89,19 @@ void DeferredCloser::reapHungUp() {
     if (::poll(reaping_.data(), reaping_.size(), 0) <= 0) {
         return;
     }
-    std::size_t i = 0;
-    std::erase_if(heldBack_, [&](HeldBack& held) {
-        if ((reaping_[i++].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0) {
-            return false;
+    std::deque<HeldBack> stillHeld;
+    for (std::size_t i = 0; i < heldBack_.size(); ++i) {
+        auto& held = heldBack_[i];
+        if ((reaping_[i].revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0) {
+            stillHeld.push_back(std::move(held));
+            continue;
         }
         if (--heldBackOf_[held.peer] == 0) {
             heldBackOf_.erase(held.peer);
         }
         waiting_.push_back(std::move(held.socket));
-        return true;
-    });
+    }
+    heldBack_ = std::move(stillHeld);
 }
 
 void DeferredCloser::run() {
@@ -115,7 +117,10 @@ void DeferredCloser::run() {
                 if (heldBack_.empty()) {
                     wake_.wait(lock);
                 } else {
-                    wake_.wait_until(lock, heldBack_.front().when);
+                    // A copy: while it waits, others insert and reap, and
+                    // the first entry may move or go.
+                    const Deadline first = heldBack_.front().when;
+                    wake_.wait_until(lock, first);
                 }
             }
             std::swap(closing, waiting_);
