@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -27,21 +26,18 @@
 #include <optional>
 #include <poll.h>
 #include <sched.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "HostileClients.h"
 #include "records/Oids.h"
 #include "adapter/QW7100Access.h"
 #include "platform/iokit/RegistryFolder.h"
 #include "platform/iokit/SocketServices.h"
-
-extern char** environ;
 
 namespace {
 
@@ -62,28 +58,9 @@ public:
             throw std::runtime_error("mkdtemp");
         }
         folder_ = pattern;
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        const std::vector<std::string> args{QW_EMULATORD_PATH, "--registry", folder_.string(), "--root",
-                                            (folder_ / "root").string(), "demo"};
-        std::vector<char*> argv;
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        const bool ready = failed == 0 && readReady(out[0]);
-        ::close(out[0]);
-        if (!ready) {
-            throw std::runtime_error("the daemon did not start");
-        }
+        daemon_.emplace(std::vector<std::string>{QW_EMULATORD_PATH, "--registry", folder_.string(), "--root",
+                                                 (folder_ / "root").string(), "demo"});
+        daemon_->waitForLine("ready ", std::chrono::seconds(20));
         // The pane runs against a folder that changed long ago; a folder changed
         // a moment ago is listed afresh by every search.
         timespec times[2]{};
@@ -93,11 +70,7 @@ public:
         ::utimensat(AT_FDCWD, folder_.c_str(), times, 0);
     }
     ~DaemonProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
+        daemon_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
@@ -107,7 +80,7 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     // The CPU time the daemon has used so far, user and system, in seconds.
     double cpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::ifstream stat("/proc/" + std::to_string(daemon_->pid()) + "/stat");
         const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
         const auto nameEnd = text.rfind(')');
         if (nameEnd == std::string::npos) {
@@ -127,25 +100,8 @@ public:
     std::filesystem::path cardSocket() const { return iokit::serviceSocketPath(folder_, "CardBusWirelessDriver", "card"); }
 
 private:
-    static bool readReady(int fd) {
-        std::string text;
-        while (text.find("ready ") == std::string::npos) {
-            pollfd entry{fd, POLLIN, 0};
-            if (::poll(&entry, 1, 20000) <= 0) {
-                return false;
-            }
-            std::array<char, 512> buffer{};
-            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-            if (got <= 0) {
-                return false;
-            }
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        }
-        return true;
-    }
-
     std::filesystem::path folder_;
-    pid_t pid_ = -1;
+    std::optional<benchsupport::ChildProcess> daemon_;
 };
 
 struct Turn {

@@ -25,7 +25,6 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -36,90 +35,15 @@
 #include <xcb/xcb.h>
 
 #include "BareTabs.h"
+#include "ChildProcess.h"
 #include "shell/Tevaro7100PreferencePane.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A child process with its standard output on a pipe; killed when dropped.
-class Child final {
-public:
-    // `extraFd` becomes the child's descriptor 3; `quiet` drops its standard error.
-    explicit Child(const std::vector<std::string>& args, int extraFd = -1, bool quiet = false) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (extraFd >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
-        }
-        if (quiet) {
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        }
-        std::vector<char*> argv;
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        out_ = out[0];
-        if (failed != 0) {
-            ::close(out_);
-            throw std::runtime_error("cannot start " + args.front());
-        }
-    }
-    ~Child() {
-        stop();
-        ::close(out_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // Reads standard output until a line starting with `prefix`.
-    std::string waitForLine(const std::string& prefix) {
-        std::string text;
-        const auto deadline = Clock::now() + 30s;
-        while (Clock::now() < deadline) {
-            for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-                if (text.compare(start, prefix.size(), prefix) == 0) {
-                    return text.substr(start + prefix.size(), end - start - prefix.size());
-                }
-            }
-            pollfd entry{out_, POLLIN, 0};
-            if (::poll(&entry, 1, 100) <= 0) {
-                continue;
-            }
-            std::array<char, 512> buffer{};
-            const ssize_t got = ::read(out_, buffer.data(), buffer.size());
-            if (got <= 0) {
-                break;
-            }
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        }
-        throw std::runtime_error("no line '" + prefix + "' from a child process");
-    }
-    void stop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
+using Child = benchsupport::ChildProcess;
 
 // The X server's windows, read directly.
 class XServer final {
