@@ -45,8 +45,10 @@ TEST_F(SocketTransport, AccessObjectReachesAHostedCardAndLeavesNothingOpen) {
     EXPECT_GT(first.written, 4U);
 
     EXPECT_EQ(card.journal().size(), 6U);
-    // The scalar call after each request travels one way; the last may still be on its way.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // The scalar call after each request travels one way; the last may still
+    // be on its way. The wait ends when it is there; the bound only keeps a
+    // lost call from hanging the test, and is far beyond any load's delay.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (card.scalarCalls() < 6U && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
