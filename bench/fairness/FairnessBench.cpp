@@ -4,9 +4,12 @@
 // status queries, first alone and then beside hostile clients, in turns, so a
 // machine that grows busier weighs on both alike. A query that fails is
 // followed by the pane's own check for the card, and a failed check is what
-// would make the pane say "No wireless card".
+// would make the pane say "No wireless card". Before each turn alone the host
+// is given a moment to settle: one that has just seen a crowd serves with
+// more threads for a while.
 // Beside the share kept, it reports the cores busy meanwhile: the hostile
-// clients', the daemon's and the normal client's own. Where they add up to
+// clients', the daemon's and the normal client's own, and the normal client's
+// processor time per query, alone and beside them. Where they add up to
 // the cores the run has, the share lost is lost to the processor as much as
 // to the socket. The five at once run twice: sharing every core of the run
 // with the normal client and the daemon, as on a machine where they compete
