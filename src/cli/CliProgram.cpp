@@ -85,7 +85,7 @@ const std::vector<CliCommand>& commands() {
 std::string usageLine(const CliCommand& command) {
     std::string line = "usage: " + std::string(kCliName) + " " + std::string(command.path);
     if (!command.operands.empty()) {
-        line += " " + std::string(command.operands);
+        line.append(" ").append(command.operands);
     }
     if (command.reads) {
         line += " [--json]";
@@ -103,7 +103,7 @@ void programHelp(std::ostream& out) {
     for (const CliCommand& command : commands()) {
         std::string head = "  " + std::string(command.path);
         if (!command.operands.empty()) {
-            head += " " + std::string(command.operands);
+            head.append(" ").append(command.operands);
         }
         const std::string_view summary = command.summary.substr(0, command.summary.find('\n'));
         out << head << std::string(head.size() < 34 ? 34 - head.size() : 1, ' ') << summary << '\n';
