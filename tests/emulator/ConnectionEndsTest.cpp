@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "FakeDriver.h"
+#include "StatusRequests.h"
 #include "records/Oids.h"
 #include "platform/iokit/HostConnection.h"
 #include "platform/iokit/SocketFrames.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using emutest::statusRequest;
 using namespace std::chrono_literals;
 
 struct Pair {
@@ -34,11 +36,6 @@ Pair socketPair() {
 
 void sendBytes(const iokit::UnixSocket& socket, std::span<const std::byte> bytes) {
     ASSERT_EQ(iokit::sendAll(socket.fd(), bytes, std::chrono::steady_clock::now() + 5s), iokit::IoResult::Ok);
-}
-
-std::vector<std::byte> statusRequest() {
-    const std::array<std::byte, 4> input{};
-    return iokit::encodeRequest(iokit::CallKind::Structure, OID_GEN_MEDIA_CONNECT_STATUS, input, 4);
 }
 
 // What the client does before the host reads again, and how the host then

@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "StatusRequests.h"
 #include "platform/iokit/SocketFrames.h"
-#include "records/Oids.h"
 
 namespace emutest {
 
@@ -23,8 +23,7 @@ public:
         address_.sun_family = AF_UNIX;
         const std::string& text = socket.native();
         std::memcpy(address_.sun_path, text.c_str(), std::min(text.size() + 1, sizeof(address_.sun_path) - 1));
-        const std::array<std::byte, 4> input{};
-        request_ = iokit::encodeRequest(iokit::CallKind::Structure, OID_GEN_MEDIA_CONNECT_STATUS, input, 4);
+        request_ = statusRequest();
     }
 
     // In the child: one status request, waiting up to `waitMs` for each step;

@@ -12,6 +12,7 @@
 
 #include "FakeDriver.h"
 #include "ForkedClient.h"
+#include "StatusRequests.h"
 #include "TempRegistry.h"
 #include "platform/iokit/CrowdSignal.h"
 #include "platform/iokit/HostServer.h"
@@ -103,18 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundsCase{"a_run_after_a_break", {2, 2, 0, 3, 3, 3, 3}, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
-std::vector<std::byte> statusRequest() {
-    const std::array<std::byte, 4> input{};
-    return iokit::encodeRequest(iokit::CallKind::Structure, OID_GEN_MEDIA_CONNECT_STATUS, input, 4);
-}
-
 // A request of its own, under generous deadlines: whether it was answered.
 bool answeredRequest(const std::filesystem::path& socket) {
-    const auto deadline = Clock::now() + 30s;
-    auto connection = iokit::connectUnix(socket, deadline);
-    std::array<std::byte, iokit::kAnswerHeaderBytes + 4> answer{};
-    return connection.valid() && iokit::sendAll(connection.fd(), statusRequest(), deadline) == iokit::IoResult::Ok &&
-           iokit::receiveAll(connection.fd(), answer, deadline) == iokit::IoResult::Ok;
+    return emutest::answered(iokit::connectUnix(socket, Clock::now() + 30s));
 }
 
 TEST(HostCrowd, RequestsAreAnsweredWhileAFloodKeepsTheQueueFull) {

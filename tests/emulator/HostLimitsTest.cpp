@@ -16,6 +16,7 @@
 #include "CardRequests.h"
 #include "FakeDriver.h"
 #include "ForkedClient.h"
+#include "StatusRequests.h"
 #include "TempRegistry.h"
 #include "platform/iokit/DeferredCloser.h"
 #include "platform/iokit/SocketFrames.h"
@@ -43,19 +44,6 @@ bool closedByHost(const iokit::UnixSocket& socket, std::chrono::milliseconds lim
         }
         [[maybe_unused]] const auto drained = ::recv(socket.fd(), sink.data(), sink.size(), MSG_DONTWAIT);
     }
-}
-
-std::vector<std::byte> statusRequest() {
-    const std::array<std::byte, 4> input{};
-    return iokit::encodeRequest(iokit::CallKind::Structure, OID_GEN_MEDIA_CONNECT_STATUS, input, 4);
-}
-
-// One status query on `socket`, and whether it was answered.
-bool answered(const iokit::UnixSocket& socket) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::array<std::byte, iokit::kAnswerHeaderBytes + 4> answer{};
-    return socket.valid() && iokit::sendAll(socket.fd(), statusRequest(), deadline) == iokit::IoResult::Ok &&
-           iokit::receiveAll(socket.fd(), answer, deadline) == iokit::IoResult::Ok;
 }
 
 class HostLimits : public ::testing::Test {

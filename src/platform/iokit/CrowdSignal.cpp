@@ -35,16 +35,18 @@ int CrowdSignal::settle(Clock::time_point now) {
     if (!crowded_.load(std::memory_order_acquire)) {
         return -1;
     }
+    // Another thread's reading of the clock may be a little ahead of `now`.
     const auto left = [&] {
         const Clock::time_point last{Clock::duration{lastSeen_.load(std::memory_order_relaxed)}};
-        return std::chrono::ceil<std::chrono::milliseconds>(last + kHold - now);
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(last + kHold - now).count();
+        return static_cast<int>(std::clamp<long long>(ms, 0, kHold.count()));
     };
-    if (left().count() > 0) {
-        return static_cast<int>(std::min<long long>(left().count(), kHold.count()));
+    if (const int ms = left(); ms > 0) {
+        return ms;
     }
     std::lock_guard lock(changing_);
-    if (left().count() > 0) {
-        return static_cast<int>(std::min<long long>(left().count(), kHold.count()));
+    if (const int ms = left(); ms > 0) {
+        return ms;
     }
     crowded_.store(false, std::memory_order_release);
     std::array<std::byte, 16> drained{};
